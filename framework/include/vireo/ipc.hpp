@@ -1,0 +1,121 @@
+// Command calls from pages to native code, and their single answer.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "vireo/access.hpp"
+#include "vireo/result.hpp"
+
+namespace vireo {
+
+// Who a web view is. Shared by every call it sends; the backend finds the live view by `id`.
+struct WebviewIdentity {
+  std::uint64_t id = 0;
+  std::string label;
+  std::string window_label;
+};
+using WebviewHandle = std::shared_ptr<const WebviewIdentity>;
+
+// Request headers, names in lower case, in the order received.
+using HeaderMap = std::vector<std::pair<std::string, std::string>>;
+const std::string* find_header(const HeaderMap& headers, std::string_view lower_case_name);
+
+// An argument object parsed from JSON, or the raw bytes of a binary payload.
+using ArgumentBody = std::variant<nlohmann::json, std::vector<std::uint8_t>>;
+
+struct JsonText {
+  std::string text;
+  friend bool operator==(const JsonText&, const JsonText&) = default;
+};
+using ReplyBody = std::variant<JsonText, std::vector<std::uint8_t>>;
+using CommandError = nlohmann::json;
+
+struct ReplySuccess {
+  ReplyBody body;
+};
+struct ReplyFailure {
+  CommandError error;
+};
+using CommandReply = std::variant<ReplySuccess, ReplyFailure>;
+
+using AnswerRoutine =
+    std::function<void(const WebviewHandle& source, CommandReply reply, const std::string& command,
+                       std::uint32_t success_callback, std::uint32_t error_callback)>;
+
+// The single-use, lock-guarded slot holding the answer routine; the dispatcher keeps a second
+// reference. Safe from any thread.
+class ResponderSlot {
+ public:
+  explicit ResponderSlot(AnswerRoutine routine) : routine_(std::move(routine)) {}
+  // Takes the routine out; nothing the second time.
+  std::optional<AnswerRoutine> take();
+
+ private:
+  std::mutex mutex_;
+  std::optional<AnswerRoutine> routine_;
+};
+
+struct CommandMessage {
+  WebviewHandle source;
+  HeaderMap headers;
+  std::string command;
+  ArgumentBody body;
+};
+
+struct CommandReplier {
+  WebviewHandle source;
+  std::string command;
+  std::shared_ptr<ResponderSlot> responder;
+  std::uint32_t success_callback = 0;
+  std::uint32_t error_callback = 0;
+};
+
+struct CommandCall {
+  CommandMessage message;
+  CommandReplier replier;
+  std::optional<std::vector<CommandGrant>> grants;
+};
+
+// Runs the answer routine once with `reply`; consumes the replier. A second answer goes nowhere.
+void deliver_reply(CommandReplier replier, CommandReply reply);
+// Sends `text` as a JSON string success.
+void respond_with_result(CommandReplier replier, std::string_view text);
+// Releases a call without answering it.
+void discard_command_call(CommandCall call);
+
+// What a command handler asks the argument reader for.
+struct ArgumentRequest {
+  std::string_view command;
+  std::string_view key;
+  const CommandMessage& message;
+  const std::optional<std::vector<CommandGrant>>& grants;
+  std::optional<std::string_view> plugin;
+};
+
+// The JSON value under the key, or the wrapped argument error as a JSON string:
+// "invalid args `<key>` for command `<command>`: <inner text>".
+Result<const nlohmann::json*, CommandError> find_argument_value(const ArgumentRequest& request);
+// The argument's text, borrowed from the message body, or the wrapped argument error.
+Result<std::string_view, CommandError> read_string_argument(const ArgumentRequest& request);
+
+// The application's own command handler. Called on the main thread, one call at a time.
+class CommandRouter {
+ public:
+  virtual ~CommandRouter() = default;
+  // true: the router has answered the call or taken the duty to; false: it has released the call
+  // unanswered, and the framework answers "Command <name> not found".
+  virtual bool route(CommandCall call) = 0;
+};
+
+}  // namespace vireo
