@@ -136,7 +136,7 @@ struct RgbaImage {
 
 struct ApplicationManifest {
   AppConfiguration configuration;
-  std::shared_ptr<const AssetSource> assets;
+  std::shared_ptr<AssetSource> assets;
   std::optional<RgbaImage> default_window_icon;
   std::optional<std::vector<std::uint8_t>> app_icon_bytes;
   PackageDescription package;

@@ -1,0 +1,178 @@
+// The framework's build and run on GTK 3: the application record, the plug-ins, the web context,
+// the windows of the manifest, and the main loop.
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <csignal>
+#include <fstream>
+
+#include "app_state.hpp"
+#include "builtin/builtin_plugins.hpp"
+#include "gtk_window.hpp"
+#include "scheme_registry.hpp"
+#include "vireo/builder_parts.hpp"
+#include "vireo/fatal.hpp"
+#include "web_context.hpp"
+
+namespace vireo {
+namespace {
+
+// The process's command-line arguments, read for the record only: the program interprets none.
+std::vector<std::string> read_process_arguments() {
+  std::vector<std::string> args;
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  std::string arg;
+  while (std::getline(in, arg, '\0')) args.push_back(arg);
+  return args;
+}
+
+void set_default_icon(const std::optional<RgbaImage>& icon) {
+  if (!icon || icon->pixels.size() != std::size_t{icon->width} * icon->height * 4) return;
+  GBytes* bytes = g_bytes_new(icon->pixels.data(), icon->pixels.size());
+  auto pixbuf = gtk::GObjectPtr<GdkPixbuf>::adopt(
+      gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon->width),
+                                static_cast<int>(icon->height), static_cast<int>(icon->width * 4)));
+  g_bytes_unref(bytes);
+  if (pixbuf) gtk_window_set_default_icon(pixbuf.get());
+}
+
+gboolean on_quit_signal(gpointer state) {
+  static_cast<Application::State*>(state)->quit(0);
+  return G_SOURCE_CONTINUE;
+}
+
+Error build_error(std::string kind, std::string detail) {
+  nlohmann::json text = std::move(detail);
+  return Error{kind, kind + "(" + text.dump() + ")"};
+}
+
+}  // namespace
+
+Application::State::~State() {
+  for (guint source : signal_sources) g_source_remove(source);
+  windows.clear();
+  if (loop != nullptr) g_main_loop_unref(loop);
+}
+
+Plugin* Application::State::find_plugin(std::string_view name) const {
+  for (const auto& plugin : record.plugins) {
+    if (plugin->name() == name) return plugin.get();
+  }
+  return nullptr;
+}
+
+CallScopes Application::State::call_scopes(std::string_view key,
+                                           const std::optional<std::vector<CommandGrant>>& grants) const {
+  std::lock_guard lock(record.access_lock);
+  const ResolvedAccess& access = record.manifest.resolved_access;
+  CallScopes scopes;
+  if (grants) {
+    for (const auto& grant : *grants) {
+      if (!grant.scope_id) continue;
+      if (const ScopeGrant* scope = access.command_scopes.find(*grant.scope_id)) {
+        scopes.command_allowed.insert(scopes.command_allowed.end(), scope->allowed.begin(),
+                                      scope->allowed.end());
+        scopes.command_denied.insert(scopes.command_denied.end(), scope->denied.begin(), scope->denied.end());
+      }
+    }
+  }
+  if (const ScopeGrant* global = access.global_scopes.find(key)) {
+    scopes.global_allowed = global->allowed;
+    scopes.global_denied = global->denied;
+  }
+  return scopes;
+}
+
+void Application::State::quit(int code) {
+  exit_code = code;
+  if (loop != nullptr) g_main_loop_quit(loop);
+}
+
+void Application::State::window_destroyed(gtk::WindowHost* host) {
+  windows.remove_if([host](const auto& w) { return w.get() == host; });
+  if (windows.empty()) quit(0);
+}
+
+Application::Application(std::unique_ptr<State> state) : state_(std::move(state)) {}
+Application::Application(Application&&) noexcept = default;
+Application& Application::operator=(Application&&) noexcept = default;
+Application::~Application() = default;
+
+Result<Application> build(Builder builder, ApplicationManifest manifest) {
+  auto state = std::make_unique<Application::State>();
+  auto& parts = builder.parts();
+  auto& record = state->record;
+  record.manifest = std::move(manifest);
+  record.router = std::move(parts.router);
+  record.invoke_key = std::move(parts.invoke_key);
+  record.bridge_script = std::move(parts.bridge_script);
+  record.setup = std::move(parts.setup);
+
+  // The event loop. GTK is given no command-line arguments: the program interprets none.
+  const std::string& identifier = record.manifest.configuration.identifier;
+  g_set_prgname(identifier.c_str());
+  if (record.manifest.configuration.product_name) {
+    g_set_application_name(record.manifest.configuration.product_name->c_str());
+  }
+  gdk_set_program_class(identifier.c_str());
+  if (!gtk_init_check(nullptr, nullptr)) {
+    return build_error("CreateEventLoop", "cannot open the display: GTK could not be initialised");
+  }
+  state->loop = g_main_loop_new(nullptr, FALSE);
+
+  // Built-in plug-ins in their order, the arguments, the channel plug-in, then the builder's own.
+  for (auto& plugin : plugins::make_builtin_plugins()) {
+    if (auto status = plugin->initialize(*state, nlohmann::json()); !status) return status.error();
+    record.plugins.push_back(std::move(plugin));
+  }
+  record.arguments = read_process_arguments();
+  record.plugins.push_back(plugins::make_channel_plugin());
+  for (auto& plugin : parts.plugins) {
+    const auto& settings = record.manifest.configuration.plugin_settings;
+    auto it = settings.find(std::string(plugin->name()));
+    const nlohmann::json value = it == settings.end() ? nlohmann::json() : it->second;
+    if (auto status = plugin->initialize(*state, value); !status) return status.error();
+    record.plugins.push_back(std::move(plugin));
+  }
+  parts.plugins.clear();
+
+  state->web_context = gtk::create_persistent_web_context(gtk::data_directories_for(identifier));
+  gtk::register_schemes(*state);
+  set_default_icon(record.manifest.default_window_icon);
+  return Application(std::move(state));
+}
+
+namespace {
+
+// Runs once the loop has started: the configured windows, the asset source's prepare step, the
+// application's set-up step.
+gboolean start_application(gpointer data) {
+  auto& state = *static_cast<Application::State*>(data);
+  for (const auto& settings : state.record.manifest.configuration.windows) {
+    if (!settings.create) continue;
+    state.windows.push_back(std::make_unique<gtk::WindowHost>(state, settings));
+  }
+  if (state.record.manifest.assets) {
+    state.record.manifest.assets->prepare(state);
+  }
+  if (auto status = state.record.setup(state); !status) {
+    fatal_stop("Failed to setup app: " + status.error().debug);
+  }
+  if (state.windows.empty()) state.quit(0);
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+int Application::run() {
+  State& state = *state_;
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    state.signal_sources.push_back(g_unix_signal_add(signal, on_quit_signal, &state));
+  }
+  g_idle_add_full(G_PRIORITY_HIGH, start_application, &state, nullptr);
+  g_main_loop_run(state.loop);
+  return state.exit_code;
+}
+
+}  // namespace vireo

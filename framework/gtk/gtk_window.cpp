@@ -1,0 +1,90 @@
+#include "gtk_window.hpp"
+
+#include "web_view.hpp"
+
+namespace vireo::gtk {
+namespace {
+
+void apply_size_constraints(GtkWindow* window, const WindowSettings& s) {
+  GdkGeometry geometry{};
+  int mask = 0;
+  if (s.min_width || s.min_height) {
+    geometry.min_width = static_cast<int>(s.min_width.value_or(0));
+    geometry.min_height = static_cast<int>(s.min_height.value_or(0));
+    mask |= GDK_HINT_MIN_SIZE;
+  }
+  if (s.max_width || s.max_height) {
+    geometry.max_width = s.max_width ? static_cast<int>(*s.max_width) : G_MAXINT;
+    geometry.max_height = s.max_height ? static_cast<int>(*s.max_height) : G_MAXINT;
+    mask |= GDK_HINT_MAX_SIZE;
+  }
+  if (mask != 0) gtk_window_set_geometry_hints(window, nullptr, &geometry, static_cast<GdkWindowHints>(mask));
+}
+
+// Window settings that GTK 3 has a counterpart for. Sizes are logical pixels, as GTK's are.
+void apply_window_settings(GtkWindow* window, const WindowSettings& s) {
+  gtk_window_set_title(window, s.title.c_str());
+  gtk_window_set_default_size(window, static_cast<int>(s.width), static_cast<int>(s.height));
+  gtk_window_set_resizable(window, s.resizable);
+  gtk_window_set_deletable(window, s.closable);
+  gtk_window_set_decorated(window, s.decorations);
+  gtk_window_set_accept_focus(window, s.focusable);
+  gtk_window_set_focus_on_map(window, s.focus && s.focusable);
+  gtk_window_set_keep_above(window, s.always_on_top);
+  gtk_window_set_keep_below(window, s.always_on_bottom);
+  gtk_window_set_skip_taskbar_hint(window, s.skip_taskbar);
+  gtk_window_set_skip_pager_hint(window, s.skip_taskbar);
+  if (s.visible_on_all_workspaces) gtk_window_stick(window);
+  if (s.center) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+  if (s.x && s.y) gtk_window_move(window, static_cast<int>(*s.x), static_cast<int>(*s.y));
+  apply_size_constraints(window, s);
+  if (s.transparent) {
+    GdkScreen* screen = gtk_widget_get_screen(GTK_WIDGET(window));
+    if (GdkVisual* visual = gdk_screen_get_rgba_visual(screen))
+      gtk_widget_set_visual(GTK_WIDGET(window), visual);
+    gtk_widget_set_app_paintable(GTK_WIDGET(window), TRUE);
+  }
+  if (s.maximized) gtk_window_maximize(window);
+  if (s.fullscreen) gtk_window_fullscreen(window);
+  if (s.window_classname) gtk_widget_set_name(GTK_WIDGET(window), s.window_classname->c_str());
+}
+
+}  // namespace
+
+std::string resolve_window_url(const WindowUrl& url) {
+  if (url.kind == WindowUrl::Kind::External) return url.value;
+  std::string_view path = url.value;
+  while (!path.empty() && path.front() == '/') path.remove_prefix(1);
+  return std::string(kAppOrigin) + "/" + std::string(path);
+}
+
+WindowHost::WindowHost(Application::State& app, const WindowSettings& settings) : app_(app) {
+  identity_ = std::make_shared<const WebviewIdentity>(
+      WebviewIdentity{app.next_webview_id++, settings.label, settings.label});
+  window_ = GObjectPtr<GtkWidget>::retain(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  apply_window_settings(window(), settings);
+
+  web_view_ = GObjectPtr<GtkWidget>::retain(create_web_view(app, settings));
+  gtk_container_add(GTK_CONTAINER(window_.get()), web_view_.get());
+  signals_.connect(window_.get(), "destroy", &WindowHost::on_destroy, this);
+
+  webkit_web_view_load_uri(web_view(), resolve_window_url(settings.url).c_str());
+  gtk_widget_show(web_view_.get());
+  if (settings.visible) {
+    gtk_widget_show(window_.get());
+    if (settings.focus && settings.focusable) gtk_window_present(window());
+  }
+}
+
+WindowHost::~WindowHost() {
+  signals_.disconnect_all();
+  if (window_ && !gtk_widget_in_destruction(window_.get())) gtk_widget_destroy(window_.get());
+}
+
+void WindowHost::on_destroy(GtkWidget*, gpointer self) {
+  auto* host = static_cast<WindowHost*>(self);
+  host->signals_.disconnect_all();
+  host->app_.window_destroyed(host);
+}
+
+}  // namespace vireo::gtk

@@ -1,0 +1,87 @@
+#include "web_view.hpp"
+
+#include <webkit2/webkit2.h>
+
+namespace vireo::gtk {
+namespace {
+
+void add_script(WebKitUserContentManager* manager, std::string_view source) {
+  const std::string text(source);
+  WebKitUserScript* script =
+      webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(manager, script);
+  webkit_user_script_unref(script);
+}
+
+// The bridge first, then the page API (when the configuration asks for it), then each plug-in's
+// own script: every frame of every page gets them before its own scripts run.
+void add_page_scripts(WebKitUserContentManager* manager, const Application::State& app) {
+  const auto& record = app.record;
+  add_script(manager, record.bridge_script);
+  if (record.manifest.configuration.global_page_api && record.manifest.page_api_scripts) {
+    for (const auto& script : *record.manifest.page_api_scripts) add_script(manager, script);
+  }
+  for (const auto& plugin : record.plugins) {
+    if (auto script = plugin->initialization_script()) add_script(manager, *script);
+  }
+}
+
+// Ctrl with +, - or 0 zooms the page, as browsers do.
+gboolean on_zoom_key(GtkWidget* widget, GdkEventKey* event, gpointer) {
+  if ((event->state & GDK_CONTROL_MASK) == 0) return FALSE;
+  auto* view = WEBKIT_WEB_VIEW(widget);
+  const double level = webkit_web_view_get_zoom_level(view);
+  switch (event->keyval) {
+    case GDK_KEY_plus:
+    case GDK_KEY_equal:
+    case GDK_KEY_KP_Add:
+      webkit_web_view_set_zoom_level(view, level * 1.1);
+      return TRUE;
+    case GDK_KEY_minus:
+    case GDK_KEY_KP_Subtract:
+      webkit_web_view_set_zoom_level(view, level / 1.1);
+      return TRUE;
+    case GDK_KEY_0:
+    case GDK_KEY_KP_0:
+      webkit_web_view_set_zoom_level(view, 1.0);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+void apply_web_settings(WebKitSettings* settings, const WindowSettings& s) {
+  webkit_settings_set_enable_developer_extras(settings, s.devtools.value_or(false));
+  webkit_settings_set_enable_javascript(settings, !s.javascript_disabled);
+  webkit_settings_set_javascript_can_access_clipboard(settings, FALSE);
+  if (s.user_agent) webkit_settings_set_user_agent(settings, s.user_agent->c_str());
+}
+
+}  // namespace
+
+GtkWidget* create_web_view(Application::State& app, const WindowSettings& settings) {
+  auto content = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
+  add_page_scripts(content.get(), app);
+
+  GtkWidget* widget = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context.get(),
+                                              "user-content-manager", content.get(), nullptr));
+  auto* view = WEBKIT_WEB_VIEW(widget);
+  apply_web_settings(webkit_web_view_get_settings(view), settings);
+
+  if (settings.background_color) {
+    const auto& c = *settings.background_color;
+    const GdkRGBA rgba{c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0};
+    webkit_web_view_set_background_color(view, &rgba);
+  } else if (settings.transparent) {
+    const GdkRGBA clear{0, 0, 0, 0};
+    webkit_web_view_set_background_color(view, &clear);
+  }
+  if (settings.zoom_hotkeys_enabled) {
+    g_signal_connect(widget, "key-press-event", G_CALLBACK(on_zoom_key), nullptr);
+  }
+  if (!settings.drag_drop_enabled) gtk_drag_dest_unset(widget);
+  return widget;
+}
+
+}  // namespace vireo::gtk

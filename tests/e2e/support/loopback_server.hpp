@@ -1,0 +1,70 @@
+// A small HTTP/1.1 server on 127.0.0.1 for end-to-end tests: serves fixed pages and records every
+// request, so a test can wait (with a deadline) for what a page reported.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace e2e {
+
+struct HttpRequest {
+  std::string method;
+  std::string path;                            // without the query
+  std::string query;                           // decoded "a=b&c=d" text after "?", as sent
+  std::map<std::string, std::string> headers;  // lower-case names
+  std::string body;
+
+  // The percent-decoded value of a query parameter.
+  std::optional<std::string> param(const std::string& name) const;
+};
+
+struct HttpResponse {
+  int status = 200;
+  std::string content_type = "text/html; charset=utf-8";
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+};
+
+class LoopbackServer {
+ public:
+  // Listens on 127.0.0.1:`port` (0 picks a free port).
+  explicit LoopbackServer(int port = 0);
+  ~LoopbackServer();
+  LoopbackServer(const LoopbackServer&) = delete;
+  LoopbackServer& operator=(const LoopbackServer&) = delete;
+
+  int port() const { return port_; }
+  std::string origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+  // Answers requests for `path` (exact, without query) with `response`.
+  void serve(const std::string& path, HttpResponse response);
+
+  // Waits for a request to `path`, the `index`-th one (0 first); nothing when the deadline passes.
+  std::optional<HttpRequest> wait_for(const std::string& path, std::chrono::milliseconds timeout,
+                                      std::size_t index = 0);
+  std::vector<HttpRequest> requests_to(const std::string& path) const;
+
+ private:
+  void accept_loop();
+  void handle(int fd);
+
+  int listen_fd_ = -1;
+  int port_ = 0;
+  bool stopping_ = false;
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  std::map<std::string, HttpResponse> routes_;
+  std::vector<HttpRequest> requests_;
+  std::thread thread_;
+};
+
+std::string url_decode(const std::string& text);
+
+}  // namespace e2e

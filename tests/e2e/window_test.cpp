@@ -1,0 +1,91 @@
+// The framework's window and web view, seen from outside: one top-level window with the configured
+// title and size, showing its page; a close request ends the process with 0; browsing data persists.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include "child_process.hpp"
+#include "loopback_server.hpp"
+#include "x11_windows.hpp"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The page reports what it finds of earlier runs, then stores a cookie and a local-storage value.
+constexpr char kPersistencePage[] = R"html(<!doctype html><html><head><title>persist</title></head><body>
+<script>
+  const cookie = document.cookie;
+  const stored = localStorage.getItem('velmora-test') || '';
+  localStorage.setItem('velmora-test', 'kept');
+  document.cookie = 'session=kept; Max-Age=86400; Path=/';
+  fetch('/report?cookie=' + encodeURIComponent(cookie) + '&storage=' + encodeURIComponent(stored));
+</script></body></html>)html";
+
+e2e::ChildOptions isolated_home(const e2e::TempDir& home) {
+  e2e::ChildOptions options;
+  options.set_env = {{"XDG_DATA_HOME", home.path() + "/data"},
+                     {"XDG_CACHE_HOME", home.path() + "/cache"},
+                     {"XDG_CONFIG_HOME", home.path() + "/config"}};
+  return options;
+}
+
+TEST(Window, OpensOneTitledWindowOnItsPageAndClosesWithZero) {
+  e2e::LoopbackServer site;
+  site.serve("/",
+             {200, "text/html", {}, "<!doctype html><title>site</title><script>fetch('/loaded')</script>"});
+  e2e::TempDir home;
+  e2e::ChildProcess app(VIREO_TEST_HOST, {site.origin() + "/", "--title", "Velmora"}, isolated_home(home));
+  e2e::X11Display x;
+
+  ASSERT_TRUE(site.wait_for("/loaded", 30s)) << app.standard_error();
+  auto windows = x.wait_for_windows(app.pid(), 1, 10s);
+  ASSERT_EQ(windows.size(), 1u);
+  EXPECT_EQ(windows[0].title, "Velmora");
+  EXPECT_EQ(windows[0].width, 1280);
+  EXPECT_EQ(windows[0].height, 800);
+
+  x.request_close(windows[0].id);
+  auto status = app.wait(20s);
+  ASSERT_TRUE(status) << "the process did not end after the close request";
+  EXPECT_TRUE(status->exited);
+  EXPECT_EQ(status->code, 0);
+}
+
+TEST(Window, CookiesAndLocalStorageSurviveARestart) {
+  e2e::LoopbackServer site;
+  site.serve("/", {200, "text/html", {}, kPersistencePage});
+  e2e::TempDir home;
+  e2e::X11Display x;
+  for (int run = 0; run < 2; ++run) {
+    e2e::ChildProcess app(VIREO_TEST_HOST, {site.origin() + "/"}, isolated_home(home));
+    auto report = site.wait_for("/report", 30s, static_cast<std::size_t>(run));
+    ASSERT_TRUE(report) << app.standard_error();
+    if (run == 0) {
+      EXPECT_EQ(report->param("cookie"), "");
+      EXPECT_EQ(report->param("storage"), "");
+    } else {
+      EXPECT_EQ(report->param("cookie"), "session=kept");
+      EXPECT_EQ(report->param("storage"), "kept");
+    }
+    auto windows = x.wait_for_windows(app.pid(), 1, 10s);
+    ASSERT_EQ(windows.size(), 1u);
+    x.request_close(windows[0].id);
+    auto status = app.wait(20s);
+    ASSERT_TRUE(status && status->exited && status->code == 0);
+  }
+}
+
+TEST(Window, TerminationSignalEndsTheLoopWithZero) {
+  e2e::LoopbackServer site;
+  site.serve("/", {200, "text/html", {}, "<!doctype html><script>fetch('/loaded')</script>"});
+  e2e::TempDir home;
+  e2e::ChildProcess app(VIREO_TEST_HOST, {site.origin() + "/"}, isolated_home(home));
+  ASSERT_TRUE(site.wait_for("/loaded", 30s));
+  app.signal(SIGTERM);
+  auto status = app.wait(20s);
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(status->exited);
+  EXPECT_EQ(status->code, 0);
+}
+
+}  // namespace

@@ -1,0 +1,26 @@
+# Turns text files into a C++ source of std::string_view constants.
+#   cmake -DOUT=<file.cpp> -DNAMESPACE=<ns> -DENTRIES="name1=path1;name2=path2" -P embed_text.cmake
+# The text goes in as a sequence of raw string literals, cut into pieces that stay below compilers'
+# literal length limits.
+set(content "// Generated from page scripts; do not edit.\n#include <string_view>\n\nnamespace ${NAMESPACE} {\n")
+foreach(entry ${ENTRIES})
+  string(REPLACE "=" ";" parts "${entry}")
+  list(GET parts 0 name)
+  list(GET parts 1 path)
+  file(READ "${path}" text)
+  string(LENGTH "${text}" length)
+  set(literal "")
+  set(offset 0)
+  while(offset LESS length)
+    string(SUBSTRING "${text}" ${offset} 8000 piece)
+    string(APPEND literal "R\"vireo_js(${piece})vireo_js\"\n")
+    math(EXPR offset "${offset} + 8000")
+  endwhile()
+  if(literal STREQUAL "")
+    set(literal "\"\"")
+  endif()
+  string(APPEND content "extern const std::string_view ${name};\nconst std::string_view ${name} =\n${literal};\n")
+endforeach()
+string(APPEND content "}  // namespace ${NAMESPACE}\n")
+file(WRITE "${OUT}.tmp" "${content}")
+file(COPY_FILE "${OUT}.tmp" "${OUT}" ONLY_IF_DIFFERENT)
