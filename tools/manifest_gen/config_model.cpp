@@ -56,9 +56,14 @@ void read_windows(JsonObjectReader& app, ConfigModel& model, const std::optional
     }
   }
   if (!app_url) return;
+  // The product site is always an address of its own, never a page of the application.
+  auto site = vireo::Url::parse(*app_url);
+  if (!site.ok()) {
+    throw DefinitionError("the product site \"" + *app_url + "\" is not an address: " + site.error().debug);
+  }
   for (WindowModel& window : model.windows) {
     if (window.label.value_or(std::string(kMainWindow)) == kMainWindow) {
-      window.url = window_url(app, "windows", *app_url);
+      window.url = vireo::WindowUrl{vireo::WindowUrl::Kind::External, site->text};
       return;
     }
   }
