@@ -21,7 +21,7 @@ Json strings(const std::vector<std::string>& values) {
 
 Json values(const std::vector<nlohmann::json>& list) {
   Json out = Json::array();
-  for (const auto& value : list) out.push_back(Json::parse(value.dump()));
+  for (const auto& value : list) out.push_back(Json(value));
   return out;
 }
 
@@ -332,14 +332,14 @@ Json configuration_json(const vireo::AppConfiguration& c) {
   out["windows"] = Json::array();
   for (const auto& window : c.windows) out["windows"].push_back(window_json(window));
   out["global_page_api"] = c.global_page_api;
-  if (c.tray_icon) out["tray_icon"] = Json::parse(c.tray_icon->dump());
+  if (c.tray_icon) out["tray_icon"] = Json(*c.tray_icon);
   out["security"] = security_json(c.security);
   out["build"] = build_json(c.build);
   out["bundle"] = bundle_json(c.bundle);
   // An unordered map: shown sorted so that two dumps compare equal.
   out["plugin_settings"] = Json::object();
   const std::map<std::string, nlohmann::json> plugins(c.plugin_settings.begin(), c.plugin_settings.end());
-  for (const auto& [name, settings] : plugins) out["plugin_settings"][name] = Json::parse(settings.dump());
+  for (const auto& [name, settings] : plugins) out["plugin_settings"][name] = Json(settings);
   return out;
 }
 
@@ -348,8 +348,7 @@ Json permission_manifests_json(const vireo::OrderedMap<std::string, vireo::Permi
   for (const auto& [key, manifest] : manifests) {
     Json m = Json::object();
     if (manifest.default_set) m["default_set"] = permission_set_json(*manifest.default_set);
-    if (manifest.global_scope_schema)
-      m["global_scope_schema"] = Json::parse(manifest.global_scope_schema->dump());
+    if (manifest.global_scope_schema) m["global_scope_schema"] = Json(*manifest.global_scope_schema);
     m["permissions"] = Json::object();
     for (const auto& [identifier, permission] : manifest.permissions) {
       m["permissions"][identifier] = permission_json(permission);
