@@ -44,7 +44,7 @@ namespace vireo {
 struct Application::State final : public AppHandle {
   gtk::Application_Record record;
   gtk::GObjectPtr<WebKitWebContext> web_context;
-  GMainLoop* loop = nullptr;  // owned; unref'd in the destructor
+  gtk::GMainLoopPtr loop;
   std::unique_ptr<gtk::IpcTransport> ipc;
   std::list<std::unique_ptr<gtk::WindowHost>> windows;
   std::uint64_t next_webview_id = 1;
@@ -65,6 +65,8 @@ struct Application::State final : public AppHandle {
 };
 
 // The backend's state behind the AppHandle that plug-ins receive. Main thread.
-inline Application::State& state_of(AppHandle& app) { return static_cast<Application::State&>(app); }
+inline Application::State& state_of(AppHandle& app) {
+  return static_cast<Application::State&>(app);
+}
 
 }  // namespace vireo

@@ -54,7 +54,6 @@ Application::State::~State() {
   for (guint source : signal_sources) g_source_remove(source);
   windows.clear();
   ipc.reset();
-  if (loop != nullptr) g_main_loop_unref(loop);
 }
 
 Plugin* Application::State::find_plugin(std::string_view name) const {
@@ -71,7 +70,7 @@ CallScopes Application::State::call_scopes(std::string_view key,
 
 void Application::State::quit(int code) {
   exit_code = code;
-  if (loop != nullptr) g_main_loop_quit(loop);
+  if (loop) g_main_loop_quit(loop.get());
 }
 
 void Application::State::window_destroyed(gtk::WindowHost* host) {
@@ -107,7 +106,7 @@ Result<Application> build(Builder builder, ApplicationManifest manifest) {
   if (!gtk_init_check(nullptr, nullptr)) {
     return build_error("CreateEventLoop", "cannot open the display: GTK could not be initialised");
   }
-  state->loop = g_main_loop_new(nullptr, FALSE);
+  state->loop.reset(g_main_loop_new(nullptr, FALSE));
 
   // Built-in plug-ins in their order, the arguments, the channel plug-in, then the builder's own.
   for (auto& plugin : plugins::make_builtin_plugins()) {
@@ -159,7 +158,7 @@ int Application::run() {
     state.signal_sources.push_back(g_unix_signal_add(signal, on_quit_signal, &state));
   }
   g_idle_add_full(G_PRIORITY_HIGH, start_application, &state, nullptr);
-  g_main_loop_run(state.loop);
+  g_main_loop_run(state.loop.get());
   return state.exit_code;
 }
 

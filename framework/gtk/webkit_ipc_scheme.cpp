@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "main_thread.hpp"
+#include "scheme_answer.hpp"
 #include "vireo/ipc_endpoint.hpp"
 
 namespace vireo::gtk {
@@ -40,25 +41,6 @@ std::optional<std::vector<std::uint8_t>> read_body(WebKitURISchemeRequest* reque
   }
   if (body.size() > limit) body.resize(limit);
   return body;
-}
-
-void finish_request(WebKitURISchemeRequest* request, const SchemeResponse& answer) {
-  GBytes* bytes = g_bytes_new(answer.body.data(), answer.body.size());
-  auto stream = GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes));
-  g_bytes_unref(bytes);
-  WebKitURISchemeResponse* response =
-      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(answer.body.size()));
-  webkit_uri_scheme_response_set_status(response, static_cast<guint>(answer.status), nullptr);
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  for (const auto& [name, value] : answer.headers)
-    soup_message_headers_replace(headers, name.c_str(), value.c_str());
-  if (const std::string* type = answer.header("Content-Type")) {
-    webkit_uri_scheme_response_set_content_type(response, type->c_str());
-  }
-  soup_message_headers_replace(headers, "Cache-Control", "no-store");
-  webkit_uri_scheme_response_set_http_headers(response, headers);
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
 }
 
 }  // namespace
@@ -119,7 +101,9 @@ void IpcTransport::finish(WebKitWebView* view, std::uint64_t id, const SchemeRes
   if (pending == entry->second.pending.end()) return;
   GObjectPtr<WebKitURISchemeRequest> request = std::move(pending->second);
   entry->second.pending.erase(pending);
-  finish_request(request.get(), response);
+  SchemeResponse answer = response;
+  answer.headers.emplace_back("Cache-Control", "no-store");
+  finish_scheme_request(request.get(), std::move(answer));
 }
 
 }  // namespace vireo::gtk

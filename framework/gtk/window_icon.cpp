@@ -9,6 +9,7 @@
 #include <iterator>
 #include <memory>
 
+#include "gobject_ptr.hpp"
 #include "icon_images.hpp"
 
 namespace vireo::gtk {
@@ -16,17 +17,6 @@ namespace {
 
 // Larger than any icon a desktop asks for; keeps the pixel arithmetic far from overflow.
 constexpr std::uint32_t kMaxIconSide = 4096;
-
-struct GObjectUnref {
-  void operator()(void* object) const { g_object_unref(object); }
-};
-template <class T>
-using GRef = std::unique_ptr<T, GObjectUnref>;
-
-struct GErrorFree {
-  void operator()(GError* error) const { g_error_free(error); }
-};
-using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
 
 // True if `png` is a PNG signature followed by whole chunks up to and including the closing IEND
 // chunk. GdkPixbuf's loader takes a cut-off file as a whole one and gives its missing rows blank.
@@ -49,12 +39,12 @@ bool complete_png(std::span<const std::uint8_t> png) {
   return false;
 }
 
-GRef<GdkPixbuf> decode_png(std::span<const std::uint8_t> png) {
-  if (!complete_png(png)) return nullptr;
+GObjectPtr<GdkPixbuf> decode_png(std::span<const std::uint8_t> png) {
+  if (!complete_png(png)) return {};
   GError* error = nullptr;
-  GRef<GdkPixbufLoader> loader(gdk_pixbuf_loader_new_with_type("png", &error));
+  auto loader = GObjectPtr<GdkPixbufLoader>::adopt(gdk_pixbuf_loader_new_with_type("png", &error));
   GErrorPtr load_error(error);
-  if (!loader) return nullptr;
+  if (!loader) return {};
   error = nullptr;
   const bool written = gdk_pixbuf_loader_write(loader.get(), png.data(), png.size(), &error);
   GErrorPtr write_error(error);
@@ -62,10 +52,8 @@ GRef<GdkPixbuf> decode_png(std::span<const std::uint8_t> png) {
   // A loader is always closed, also after a failed write.
   const bool closed = gdk_pixbuf_loader_close(loader.get(), written ? &error : nullptr);
   GErrorPtr close_error(error);
-  if (!written || !closed) return nullptr;
-  GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());  // owned by the loader
-  if (pixbuf != nullptr) g_object_ref(pixbuf);
-  return GRef<GdkPixbuf>(pixbuf);
+  if (!written || !closed) return {};
+  return GObjectPtr<GdkPixbuf>::retain(gdk_pixbuf_loader_get_pixbuf(loader.get()));  // the loader's own
 }
 
 }  // namespace
@@ -85,18 +73,19 @@ std::size_t best_icon_image(std::span<const IconImage> images, std::uint32_t sid
 
 std::optional<RgbaImage> decode_icon_image(std::span<const std::uint8_t> png, std::uint32_t side) {
   if (png.empty() || side == 0 || side > kMaxIconSide) return std::nullopt;
-  GRef<GdkPixbuf> pixbuf = decode_png(png);
+  GObjectPtr<GdkPixbuf> pixbuf = decode_png(png);
   if (!pixbuf || gdk_pixbuf_get_colorspace(pixbuf.get()) != GDK_COLORSPACE_RGB ||
       gdk_pixbuf_get_bits_per_sample(pixbuf.get()) != 8) {
     return std::nullopt;
   }
   const int target = static_cast<int>(side);
   if (gdk_pixbuf_get_width(pixbuf.get()) != target || gdk_pixbuf_get_height(pixbuf.get()) != target) {
-    pixbuf.reset(gdk_pixbuf_scale_simple(pixbuf.get(), target, target, GDK_INTERP_BILINEAR));
+    pixbuf = GObjectPtr<GdkPixbuf>::adopt(
+        gdk_pixbuf_scale_simple(pixbuf.get(), target, target, GDK_INTERP_BILINEAR));
     if (!pixbuf) return std::nullopt;
   }
   if (!gdk_pixbuf_get_has_alpha(pixbuf.get())) {
-    pixbuf.reset(gdk_pixbuf_add_alpha(pixbuf.get(), FALSE, 0, 0, 0));
+    pixbuf = GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_add_alpha(pixbuf.get(), FALSE, 0, 0, 0));
     if (!pixbuf) return std::nullopt;
   }
   if (gdk_pixbuf_get_n_channels(pixbuf.get()) != 4) return std::nullopt;

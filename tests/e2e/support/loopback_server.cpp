@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <stdexcept>
 
 namespace e2e {
@@ -50,8 +51,17 @@ LoopbackServer::LoopbackServer(int port) {
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<std::uint16_t>(port));
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::bind(listen_fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(listen_fd_, 64) != 0) {
+  // A fixed port may still be held by another run of the same test (tests built against a loopback
+  // site share its port): wait for it to come free, up to a deadline.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (::bind(listen_fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 &&
+         errno == EADDRINUSE && port != 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  socklen_t bound_length = sizeof address;
+  const bool bound = ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&address), &bound_length) == 0 &&
+                     (port == 0 || ntohs(address.sin_port) == port);
+  if (!bound || ::listen(listen_fd_, 64) != 0) {
     ::close(listen_fd_);
     throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port));
   }
