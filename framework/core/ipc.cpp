@@ -1,17 +1,69 @@
-// Placeholder until the command road lands.
 #include "vireo/ipc.hpp"
 
-namespace vireo {
+#include <utility>
 
-void discard_command_call(CommandCall call) {
-  (void)call;
+namespace vireo {
+namespace {
+
+char ascii_lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
-void deliver_reply(CommandReplier, CommandReply) {}
+
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<AnswerRoutine> ResponderSlot::take() {
+  std::lock_guard lock(mutex_);
+  std::optional<AnswerRoutine> routine = std::exchange(routine_, std::nullopt);
+  return routine;
+}
+
 const std::string* find_header(const HeaderMap& headers, std::string_view name) {
-  for (const auto& [key, value] : headers) {
-    if (key == name) return &value;
+  for (const auto& [header_name, value] : headers) {
+    if (equal_ignoring_ascii_case(header_name, name)) return &value;
   }
   return nullptr;
+}
+
+std::string json_string_text(std::string_view text) {
+  // Bytes that are not UTF-8 become U+FFFD rather than failing the answer.
+  return nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+void deliver_reply(CommandReplier replier, CommandReply reply) {
+  if (!replier.responder) return;
+  // The routine runs outside the slot's lock, so an answer routine that answers again cannot
+  // deadlock; it finds the slot empty.
+  std::optional<AnswerRoutine> routine = replier.responder->take();
+  if (!routine || !*routine) return;
+  (*routine)(replier.source, std::move(reply), replier.command, replier.success_callback,
+             replier.error_callback);
+}
+
+void respond_with_result(CommandReplier replier, std::string_view text) {
+  deliver_reply(std::move(replier), ReplySuccess{JsonText{json_string_text(text)}});
+}
+
+void respond_with_json(CommandReplier replier, const nlohmann::json& value) {
+  deliver_reply(std::move(replier),
+                ReplySuccess{JsonText{value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)}});
+}
+
+void respond_with_error(CommandReplier replier, std::string_view message) {
+  deliver_reply(std::move(replier), ReplyFailure{CommandError(std::string(message))});
+}
+
+void discard_command_call(CommandCall call) {
+  // Every part is released when `call` goes out of scope; the responder slot keeps its routine for
+  // whoever else holds it.
+  static_cast<void>(call);
 }
 
 }  // namespace vireo

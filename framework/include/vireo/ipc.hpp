@@ -27,9 +27,10 @@ struct WebviewIdentity {
 };
 using WebviewHandle = std::shared_ptr<const WebviewIdentity>;
 
-// Request headers, names in lower case, in the order received.
+// Request headers in the order received.
 using HeaderMap = std::vector<std::pair<std::string, std::string>>;
-const std::string* find_header(const HeaderMap& headers, std::string_view lower_case_name);
+// The first header of that name, compared without regard to ASCII case; nothing when absent.
+const std::string* find_header(const HeaderMap& headers, std::string_view name);
 
 // An argument object parsed from JSON, or the raw bytes of a binary payload.
 using ArgumentBody = std::variant<nlohmann::json, std::vector<std::uint8_t>>;
@@ -87,11 +88,19 @@ struct CommandCall {
   std::optional<std::vector<CommandGrant>> grants;
 };
 
-// Runs the answer routine once with `reply`; consumes the replier. A second answer goes nowhere.
+// `text` as a JSON string (RFC 8259 quoting and escaping); bytes that are not UTF-8 become U+FFFD.
+std::string json_string_text(std::string_view text);
+
+// Runs the answer routine once with `reply`; consumes the replier. The routine is taken out of the
+// slot under its lock and run outside it, so any thread may answer; a second answer goes nowhere.
 void deliver_reply(CommandReplier replier, CommandReply reply);
 // Sends `text` as a JSON string success.
 void respond_with_result(CommandReplier replier, std::string_view text);
-// Releases a call without answering it.
+// Sends `value` as a JSON success.
+void respond_with_json(CommandReplier replier, const nlohmann::json& value);
+// Sends a failure whose error is the JSON string `message`.
+void respond_with_error(CommandReplier replier, std::string_view message);
+// Releases a call without answering it; the responder slot keeps its routine for its other holder.
 void discard_command_call(CommandCall call);
 
 // What a command handler asks the argument reader for.
@@ -104,7 +113,9 @@ struct ArgumentRequest {
 };
 
 // The JSON value under the key, or the wrapped argument error as a JSON string:
-// "invalid args `<key>` for command `<command>`: <inner text>".
+// "invalid args `<key>` for command `<command>`: <inner text>". A bytes payload, a body that is not
+// an object and an object without the member each have their inner text. The value is borrowed
+// from the message body. (vireo/command_arguments.hpp reads other types the same way.)
 Result<const nlohmann::json*, CommandError> find_argument_value(const ArgumentRequest& request);
 // The argument's text, borrowed from the message body, or the wrapped argument error.
 Result<std::string_view, CommandError> read_string_argument(const ArgumentRequest& request);

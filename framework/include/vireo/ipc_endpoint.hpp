@@ -1,0 +1,44 @@
+// The whole native side of one IPC request, from its method, address and headers to its single
+// answer: admission, the body, the call, dispatch and the scheme response. The backend's transport
+// only moves bytes in and out.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "vireo/access_test.hpp"
+#include "vireo/app.hpp"
+#include "vireo/command_dispatch.hpp"
+#include "vireo/ipc_admission.hpp"
+#include "vireo/scheme_response.hpp"
+
+namespace vireo {
+
+// What the endpoint needs from the running application; everything is borrowed.
+struct IpcEndpoint {
+  std::string_view invoke_key;
+  const OriginRules& origin_rules;
+  const AccessTable& access;
+  CommandHandlers handlers;
+  AppHandle& app;
+};
+
+// Reads the request body, at most `limit` bytes; nothing when it cannot be read. Called at most
+// once, and only for an admitted call.
+using BodyReader = std::function<std::optional<std::vector<std::uint8_t>>(std::size_t limit)>;
+// Finishes the request with this answer. Called at most once, and never for a dropped call; a
+// handler that answers later may call it from another thread.
+using ResponseSink = std::function<void(SchemeResponse)>;
+
+// Handles one request on the IPC scheme: a dropped call leaves its line on standard error and
+// `finish` uncalled; a malformed or refused call is finished at once; an admitted call's body is
+// read, parsed and dispatched, and `finish` runs when its handler answers. Main thread (the
+// handlers run on it).
+void handle_ipc_request(const IncomingRequest& request, const BodyReader& read_body, ResponseSink finish,
+                        const IpcEndpoint& endpoint);
+
+}  // namespace vireo

@@ -1,0 +1,110 @@
+// Which callers count as local: the Origin header a page cannot forge, classified strictly.
+#include <gtest/gtest.h>
+
+#include "vireo/access_test.hpp"
+
+namespace {
+
+struct OriginCase {
+  const char* origin;  // nullptr: no Origin header
+  bool local;
+};
+
+TEST(ClassifyOrigin, OnlyTheApplicationsOwnOriginsAreLocal) {
+  const OriginCase table[] = {
+      {"vireo://localhost", true},
+      {"VIREO://LOCALHOST", true},
+      {"http://vireo.localhost", true},
+      {"https://vireo.localhost", true},
+      {"https://vireo.localhost:8443", true},  // port not compared
+      {"http://Vireo.Localhost:1", true},
+      {nullptr, false},
+      {"", false},
+      {"null", false},
+      {"vireo://localhost:8080", false},
+      {"vireo://localhost/", false},
+      {"vireo://evil", false},
+      {"vireo://", false},
+      {"http://localhost", false},
+      {"http://localhost:1420", false},  // the development address is remote
+      {"http://127.0.0.1:8123", false},
+      {"https://velmora.app", false},
+      {"http://evil.vireo.localhost", false},
+      {"http://vireo.localhost.evil.com", false},
+      {"http://vireo.localhost.", false},
+      {"ftp://vireo.localhost", false},
+      {"ws://vireo.localhost", false},
+      {"http://user@vireo.localhost", false},
+      {"http://vireo.localhost:99999", false},
+      {"http://vireo.localhost:", false},
+      {"http://vireo.localhost/path", false},
+      {"http://vireo.localhost?x", false},
+      {"http://vireo.localhost#x", false},
+      {" http://vireo.localhost", false},
+      {"http://vireo.localhost\r\nX: y", false},
+      {"vireo.localhost", false},
+      {"://vireo.localhost", false},
+      {"http://[::1]:8080", false},
+  };
+  const vireo::OriginRules rules;
+  for (const auto& row : table) {
+    const std::string header = row.origin ? row.origin : "";
+    const auto caller = vireo::classify_origin(row.origin ? &header : nullptr, rules);
+    EXPECT_EQ(caller.local, row.local) << (row.origin ? row.origin : "(no Origin)");
+    EXPECT_EQ(caller.address, header);
+  }
+}
+
+TEST(ClassifyOrigin, FrontendAddressAndCustomSchemesExtendTheLocalOrigins) {
+  vireo::AppConfiguration configuration;
+  configuration.build.frontend = vireo::Url::parse("http://localhost:1420/").value();
+  const auto rules = vireo::OriginRules::for_configuration(configuration, {"media"});
+  const OriginCase table[] = {
+      {"http://localhost:1420", true},
+      {"http://LOCALHOST:1420", true},
+      {"https://localhost:1420", false},
+      {"http://localhost:1421", false},
+      {"http://localhost", false},
+      {"http://media.localhost", true},
+      {"https://media.localhost:3000", true},
+      {"media://localhost", false},
+      {"http://evil.media.localhost", false},
+      {"vireo://localhost", true},
+  };
+  for (const auto& row : table) {
+    const std::string header = row.origin;
+    EXPECT_EQ(vireo::classify_origin(&header, rules).local, row.local) << row.origin;
+  }
+}
+
+TEST(ClassifyOrigin, DefaultPortsOfTheFrontendAddressCompareEqual) {
+  vireo::AppConfiguration configuration;
+  configuration.build.frontend = vireo::Url::parse("https://app.example").value();
+  const auto rules = vireo::OriginRules::for_configuration(configuration);
+  const std::string with_port = "https://app.example:443";
+  const std::string other_port = "https://app.example:444";
+  EXPECT_TRUE(vireo::classify_origin(&with_port, rules).local);
+  EXPECT_FALSE(vireo::classify_origin(&other_port, rules).local);
+}
+
+TEST(ClassifyOrigin, AFolderFrontendAddsNothing) {
+  vireo::AppConfiguration configuration;
+  configuration.build.frontend = vireo::FrontendFolder{"../dist"};
+  configuration.build.development_url = vireo::Url::parse("http://localhost:1420/").value();
+  const auto rules = vireo::OriginRules::for_configuration(configuration);
+  EXPECT_FALSE(rules.frontend_address.has_value());
+  const std::string dev = "http://localhost:1420";
+  EXPECT_FALSE(vireo::classify_origin(&dev, rules).local);
+}
+
+TEST(ParseWebOrigin, KeepsSchemeHostAndPort) {
+  EXPECT_EQ(vireo::parse_web_origin("HTTP://Example.COM:8080"),
+            (vireo::WebOrigin{"http", "example.com", 8080}));
+  EXPECT_EQ(vireo::parse_web_origin("vireo://localhost"),
+            (vireo::WebOrigin{"vireo", "localhost", std::nullopt}));
+  EXPECT_EQ(vireo::parse_web_origin("http://[::1]:80"), (vireo::WebOrigin{"http", "[::1]", 80}));
+  EXPECT_EQ(vireo::parse_web_origin("http://[::1"), std::nullopt);
+  EXPECT_EQ(vireo::parse_web_origin("1http://a"), std::nullopt);
+}
+
+}  // namespace
