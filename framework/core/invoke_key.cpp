@@ -1,5 +1,6 @@
 #include "vireo/invoke_key.hpp"
 
+#include <errno.h>
 #include <sys/random.h>
 
 #include "vireo/fatal.hpp"
@@ -27,6 +28,7 @@ std::string generate_invoke_key() {
   std::size_t filled = 0;
   while (filled < bytes.size()) {
     const ssize_t n = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+    if (n < 0 && errno == EINTR) continue;
     if (n < 0) fatal_stop("failed to draw the invoke key from the system's random source");
     filled += static_cast<std::size_t>(n);
   }

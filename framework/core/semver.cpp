@@ -1,12 +1,13 @@
 #include "vireo/semver.hpp"
 
 #include <charconv>
+#include <optional>
 
 namespace vireo {
 namespace {
 
 Error semver_error(std::string_view part, std::string_view why, std::string_view text) {
-  return Error{"Semver", "Error { part: " + std::string(part) + ", reason: \"" + std::string(why) +
+  return Error{"Semver", "SemverError { part: \"" + std::string(part) + "\", reason: \"" + std::string(why) +
                              "\", input: \"" + std::string(text) + "\" }"};
 }
 
@@ -29,10 +30,11 @@ Result<std::uint64_t> read_number(std::string_view text, std::size_t& pos, std::
   return value;
 }
 
-// Reads dot-separated identifiers up to `stop` (or the end); numeric pre-release identifiers
-// must not have leading zeros.
-Result<std::vector<std::string>> read_identifiers(std::string_view text, std::size_t& pos, char stop,
-                                                  std::string_view part, bool numeric_rule) {
+// Reads dot-separated identifiers up to the end or up to `stop` when there is one; numeric
+// pre-release identifiers must not have leading zeros.
+Result<std::vector<std::string>> read_identifiers(std::string_view text, std::size_t& pos,
+                                                  std::optional<char> stop, std::string_view part,
+                                                  bool numeric_rule) {
   std::vector<std::string> ids;
   while (true) {
     const std::size_t start = pos;
@@ -80,7 +82,7 @@ Result<SemanticVersion> SemanticVersion::parse(std::string_view text) {
   }
   if (pos < text.size() && text[pos] == '+') {
     ++pos;
-    auto ids = read_identifiers(text, pos, '\0', "build metadata", false);
+    auto ids = read_identifiers(text, pos, std::nullopt, "build metadata", false);
     if (!ids) return ids.error();
     v.build_metadata = std::move(ids).value();
   }

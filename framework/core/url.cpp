@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include <algorithm>
+#include <array>
 #include <memory>
 
 namespace vireo {
@@ -16,37 +18,87 @@ struct GErrorDeleter {
 struct GFreeDeleter {
   void operator()(char* text) const { g_free(text); }
 };
+using UriPtr = std::unique_ptr<GUri, GUriDeleter>;
+
+constexpr auto kParseFlags = static_cast<GUriFlags>(G_URI_FLAGS_ENCODED | G_URI_FLAGS_SCHEME_NORMALIZE);
+
+// Schemes whose addresses always name a host; the same set that browsers treat as special.
+constexpr std::array<std::string_view, 5> kHostSchemes = {"http", "https", "ws", "wss", "ftp"};
+
+Error url_error(std::string_view why) {
+  return Error{"Url", "UrlParseError(" + std::string(why) + ")"};
+}
 
 std::optional<std::string> optional_text(const char* text) {
   if (text == nullptr) return std::nullopt;
   return std::string(text);
 }
 
+Result<UriPtr> parse_uri(const std::string& text, GUriFlags flags) {
+  GError* raw_error = nullptr;
+  UriPtr uri(g_uri_parse(text.c_str(), flags, &raw_error));
+  if (!uri) {
+    std::unique_ptr<GError, GErrorDeleter> error(raw_error);
+    return url_error(error ? error->message : "invalid address");
+  }
+  return uri;
+}
+
+std::string serialise(GUri* uri) {
+  std::unique_ptr<char, GFreeDeleter> text(g_uri_to_string(uri));
+  return text.get();
+}
+
+bool is_forbidden_host_char(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte <= 0x20 || byte == 0x7f || std::string_view("<>\\^|\"`{}").find(c) != std::string_view::npos;
+}
+
 }  // namespace
 
 Result<Url> Url::parse(std::string_view text) {
-  const std::string input(text);
-  GError* raw_error = nullptr;
-  std::unique_ptr<GUri, GUriDeleter> uri(g_uri_parse(
-      input.c_str(), static_cast<GUriFlags>(G_URI_FLAGS_ENCODED | G_URI_FLAGS_SCHEME_NORMALIZE), &raw_error));
-  if (!uri) {
-    std::unique_ptr<GError, GErrorDeleter> error(raw_error);
-    return Error{"Url", "UrlParseError(" + std::string(error ? error->message : "invalid address") + ")"};
-  }
+  if (text.find('\0') != std::string_view::npos) return url_error("the address contains a NUL byte");
+  auto parsed = parse_uri(std::string(text), kParseFlags);
+  if (!parsed) return std::move(parsed).error();
+  UriPtr uri = std::move(parsed).value();
+
   Url url;
   url.scheme = g_uri_get_scheme(uri.get());
   url.host = g_uri_get_host(uri.get()) ? g_uri_get_host(uri.get()) : "";
-  if (const int port = g_uri_get_port(uri.get()); port >= 0) url.port = port;
+  if (std::find(kHostSchemes.begin(), kHostSchemes.end(), url.scheme) != kHostSchemes.end() &&
+      url.host.empty()) {
+    return url_error("empty host");
+  }
+  if (std::any_of(url.host.begin(), url.host.end(), is_forbidden_host_char)) {
+    return url_error("invalid character in host");
+  }
+  // Host names compare without regard to case; keep them in lower case like browsers do, so that
+  // texts and origins compare equal.
+  const auto is_upper = [](char c) { return c >= 'A' && c <= 'Z'; };
+  if (std::any_of(url.host.begin(), url.host.end(), is_upper)) {
+    std::transform(url.host.begin(), url.host.end(), url.host.begin(),
+                   [&](char c) { return is_upper(c) ? static_cast<char>(c - 'A' + 'a') : c; });
+    uri.reset(g_uri_build(kParseFlags, url.scheme.c_str(), g_uri_get_userinfo(uri.get()), url.host.c_str(),
+                          g_uri_get_port(uri.get()), g_uri_get_path(uri.get()), g_uri_get_query(uri.get()),
+                          g_uri_get_fragment(uri.get())));
+  }
   url.path = g_uri_get_path(uri.get());
   url.query = optional_text(g_uri_get_query(uri.get()));
   url.fragment = optional_text(g_uri_get_fragment(uri.get()));
-  std::unique_ptr<char, GFreeDeleter> serialised(g_uri_to_string(uri.get()));
-  url.text = serialised.get();
+  url.text = serialise(uri.get());
+
+  // Scheme normalisation reports a scheme's default port even when the text leaves it out; the port
+  // counts only when the normalised text still names it.
+  auto plain = parse_uri(url.text, G_URI_FLAGS_ENCODED);
+  if (!plain) return std::move(plain).error();
+  if (const int port = g_uri_get_port(plain->get()); port >= 0) url.port = port;
   return url;
 }
 
 std::string Url::origin() const {
-  std::string out = scheme + "://" + host;
+  if (host.empty()) return "null";  // addresses without a host have an opaque origin
+  std::string out = scheme + "://";
+  out += host.find(':') != std::string::npos ? "[" + host + "]" : host;
   if (port) out += ":" + std::to_string(*port);
   return out;
 }

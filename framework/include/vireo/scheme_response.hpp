@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -14,7 +15,9 @@ struct SchemeResponse {
   std::vector<std::pair<std::string, std::string>> headers;  // "Content-Type" included
   std::vector<std::uint8_t> body;
 
-  const std::string* header(std::string_view name) const;  // case-insensitive
+  // The value of the first header called `name`, compared without regard to ASCII case; nullptr when
+  // there is none. The pointer lives as long as `headers` is left unchanged.
+  const std::string* header(std::string_view name) const;
 };
 
 }  // namespace vireo

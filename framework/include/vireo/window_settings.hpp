@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -101,7 +103,7 @@ struct WindowSettings {
   std::optional<WindowEffects> window_effects;
   bool incognito = false;
   std::optional<std::string> parent;
-  std::optional<std::string> proxy_url;
+  std::optional<Url> proxy_url;
   bool zoom_hotkeys_enabled = false;
   bool browser_extensions_enabled = false;
   bool use_https_scheme = false;
@@ -123,10 +125,20 @@ struct WindowSettings {
   friend bool operator==(const WindowSettings&, const WindowSettings&) = default;
 };
 
-// Reads a JSON object into WindowSettings. Every setting is accepted under its key and, where it has
-// one, its second (lower case, hyphenated) form. An unknown key, a key given twice in either form, or
-// a value of the wrong type is an error that names the key. `json_text` is the object's source text,
-// needed to see duplicate keys (a parsed JSON value has already dropped them).
+// Reads a JSON object into WindowSettings; settings that the object leaves out keep their defaults.
+// Every setting is accepted under its key and, where it has one, its second (lower case, hyphenated)
+// form. An unknown key, a key given twice in either form, or a value of the wrong type is an error
+// that names the key. `json_text` is the object's source text, needed to see duplicate keys (a parsed
+// JSON value has already dropped them).
+//
+// Value forms beyond JSON's own: "url" is an external address when it parses as an absolute address,
+// else a path of the application's own origin; "proxyUrl" must parse as an absolute address; "theme"
+// is "light" or "dark"; "titleBarStyle" "Visible", "Transparent" or "Overlay"; "backgroundThrottling"
+// "disabled", "suspend" or "throttle"; "scrollBarStyle" "default" or "fluentOverlay"; a colour is
+// "#rrggbb", "#rrggbbaa" or [r, g, b] / [r, g, b, a] with numbers 0..255 (alpha defaults to 255);
+// "preventOverflow" is a boolean or {"width", "height"}; "trafficLightPosition" is {"x", "y"};
+// "windowEffects" is {"effects": [names], "state", "radius", "color"} with the last three optional;
+// "dataStoreIdentifier" is an array of 16 numbers 0..255. Optional settings also accept null.
 Result<WindowSettings> read_window_settings(std::string_view json_text);
 
 }  // namespace vireo
