@@ -269,8 +269,11 @@ TEST_F(Endpoint, MalformedRequestsAreRejectedWithClearTexts) {
   const std::string deep = std::string(129, '[') + std::string(129, ']');
   const Case table[] = {
       {"GET", with([](Request& r) { r.method = "GET"; }), 405, "IPC requests must use the POST method"},
-      {"GET without key", with([](Request& r) { r.method = "GET", r.key.reset(); }), 405,
-       "IPC requests must use the POST method"},
+      {"GET without key", with([](Request& r) {
+         r.method = "GET";
+         r.key.reset();
+       }),
+       405, "IPC requests must use the POST method"},
       {"lower-case post", with([](Request& r) { r.method = "post"; }), 405,
        "IPC requests must use the POST method"},
       {"no command", with([](Request& r) { r.command_path = "/"; }), 400, "the IPC address names no command"},

@@ -25,6 +25,10 @@ struct GreetCase {
   std::string value;  // the success value or the failure value, as the page receives it
 };
 
+void PrintTo(const GreetCase& row, std::ostream* out) {
+  *out << row.what;
+}
+
 class GreetArguments : public testing::TestWithParam<GreetCase> {};
 
 TEST_P(GreetArguments, EveryCallIsAnsweredOnceWithTheExpectedValue) {

@@ -14,6 +14,9 @@ struct MatchCase {
   std::string_view pattern;
   std::string_view text;
   bool expected;
+  friend void PrintTo(const MatchCase& c, std::ostream* os) {
+    *os << "\"" << c.pattern << "\" on \"" << c.text << "\"";
+  }
 };
 
 class GlobMatch : public testing::TestWithParam<MatchCase> {};
