@@ -13,11 +13,13 @@
 #include <vector>
 
 #include "gobject_ptr.hpp"
+#include "vireo/access_test.hpp"
 #include "vireo/app.hpp"
 
 namespace vireo::gtk {
 
 class WindowHost;
+class IpcTransport;
 
 struct Application_Record {
   ApplicationManifest manifest;
@@ -27,8 +29,9 @@ struct Application_Record {
   std::string bridge_script;
   SetupStep setup;
   std::vector<std::string> arguments;  // recorded, never interpreted
-  // Guards the resolved access table for access tests and scope lookups from any thread.
-  mutable std::mutex access_lock;
+  // The resolved access table, moved out of the manifest, behind its own lock.
+  std::unique_ptr<AccessTable> access;
+  OriginRules origin_rules;
 };
 
 }  // namespace vireo::gtk
@@ -39,6 +42,7 @@ struct Application::State final : public AppHandle {
   gtk::Application_Record record;
   gtk::GObjectPtr<WebKitWebContext> web_context;
   GMainLoop* loop = nullptr;  // owned; unref'd in the destructor
+  std::unique_ptr<gtk::IpcTransport> ipc;
   std::list<std::unique_ptr<gtk::WindowHost>> windows;
   std::uint64_t next_webview_id = 1;
   int exit_code = 0;

@@ -14,6 +14,7 @@
 #include "vireo/builder_parts.hpp"
 #include "vireo/fatal.hpp"
 #include "web_context.hpp"
+#include "webkit_ipc_scheme.hpp"
 
 namespace vireo {
 namespace {
@@ -52,6 +53,7 @@ Error build_error(std::string kind, std::string detail) {
 Application::State::~State() {
   for (guint source : signal_sources) g_source_remove(source);
   windows.clear();
+  ipc.reset();
   if (loop != nullptr) g_main_loop_unref(loop);
 }
 
@@ -64,24 +66,7 @@ Plugin* Application::State::find_plugin(std::string_view name) const {
 
 CallScopes Application::State::call_scopes(std::string_view key,
                                            const std::optional<std::vector<CommandGrant>>& grants) const {
-  std::lock_guard lock(record.access_lock);
-  const ResolvedAccess& access = record.manifest.resolved_access;
-  CallScopes scopes;
-  if (grants) {
-    for (const auto& grant : *grants) {
-      if (!grant.scope_id) continue;
-      if (const ScopeGrant* scope = access.command_scopes.find(*grant.scope_id)) {
-        scopes.command_allowed.insert(scopes.command_allowed.end(), scope->allowed.begin(),
-                                      scope->allowed.end());
-        scopes.command_denied.insert(scopes.command_denied.end(), scope->denied.begin(), scope->denied.end());
-      }
-    }
-  }
-  if (const ScopeGrant* global = access.global_scopes.find(key)) {
-    scopes.global_allowed = global->allowed;
-    scopes.global_denied = global->denied;
-  }
-  return scopes;
+  return record.access->call_scopes(key, grants);
 }
 
 void Application::State::quit(int code) {
@@ -108,6 +93,9 @@ Result<Application> build(Builder builder, ApplicationManifest manifest) {
   record.invoke_key = std::move(parts.invoke_key);
   record.bridge_script = std::move(parts.bridge_script);
   record.setup = std::move(parts.setup);
+  record.access = std::make_unique<AccessTable>(std::move(record.manifest.resolved_access));
+  record.manifest.resolved_access = ResolvedAccess{};
+  record.origin_rules = OriginRules::for_configuration(record.manifest.configuration);
 
   // The event loop. GTK is given no command-line arguments: the program interprets none.
   const std::string& identifier = record.manifest.configuration.identifier;

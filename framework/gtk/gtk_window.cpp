@@ -1,6 +1,7 @@
 #include "gtk_window.hpp"
 
 #include "web_view.hpp"
+#include "webkit_ipc_scheme.hpp"
 
 namespace vireo::gtk {
 namespace {
@@ -66,6 +67,7 @@ WindowHost::WindowHost(Application::State& app, const WindowSettings& settings) 
 
   web_view_ = GObjectPtr<GtkWidget>::retain(create_web_view(app, settings));
   gtk_container_add(GTK_CONTAINER(window_.get()), web_view_.get());
+  app.ipc->add_web_view(web_view(), identity_);
   signals_.connect(window_.get(), "destroy", &WindowHost::on_destroy, this);
 
   webkit_web_view_load_uri(web_view(), resolve_window_url(settings.url).c_str());

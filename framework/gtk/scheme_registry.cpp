@@ -1,11 +1,14 @@
 #include "scheme_registry.hpp"
 
+#include "webkit_app_scheme.hpp"
+#include "webkit_ipc_scheme.hpp"
+
 namespace vireo::gtk {
 
 void register_schemes(Application::State& app) {
-  WebKitSecurityManager* security = webkit_web_context_get_security_manager(app.web_context.get());
-  webkit_security_manager_register_uri_scheme_as_secure(security, "vireo");
-  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "vireo");
+  register_app_scheme(app.web_context.get(), app.record.manifest.assets);
+  app.ipc = std::make_unique<IpcTransport>(app);
+  app.ipc->register_scheme(app.web_context.get());
 }
 
 }  // namespace vireo::gtk

@@ -45,7 +45,8 @@ GBytes* bytes_taking(std::vector<std::uint8_t> body) {
   return g_bytes_new_with_free_func(
       data, size,
       [](gpointer vector) {
-        std::unique_ptr<std::vector<std::uint8_t>>(static_cast<std::vector<std::uint8_t>*>(vector));
+        const std::unique_ptr<std::vector<std::uint8_t>> owner(
+            static_cast<std::vector<std::uint8_t>*>(vector));
       },
       owned.release());
 }
@@ -88,7 +89,7 @@ void handle_request(WebKitURISchemeRequest* request, gpointer user_data) {
   // The task holds a reference to the request until the answer is given on this (the main) thread.
   GObjectPtr<GTask> task(g_task_new(request, nullptr, finish_on_main, nullptr));
   g_task_set_task_data(task.get(), pending.release(), [](gpointer data) {
-    std::unique_ptr<PendingRequest>(static_cast<PendingRequest*>(data));
+    const std::unique_ptr<PendingRequest> owner(static_cast<PendingRequest*>(data));
   });
   g_task_run_in_thread(task.get(), serve_on_worker);
 }
@@ -103,7 +104,7 @@ void register_app_scheme(WebKitWebContext* context, std::shared_ptr<const AssetS
   auto state = std::make_unique<SchemeState>(SchemeState{std::move(assets)});
   webkit_web_context_register_uri_scheme(
       context, kScheme, handle_request, state.release(),
-      [](gpointer data) { std::unique_ptr<SchemeState>(static_cast<SchemeState*>(data)); });
+      [](gpointer data) { const std::unique_ptr<SchemeState> owner(static_cast<SchemeState*>(data)); });
 }
 
 }  // namespace vireo

@@ -41,11 +41,11 @@ Win32Result<std::vector<std::uint8_t>> read_icon_pixels(HBITMAP bitmap, std::int
       GetDIBits(dc.get(), bitmap, 0, static_cast<UINT>(height), pixels.data(), &info, DIB_RGB_COLORS);
   if (lines == height) return pixels;
 
-  std::wstring message =
-      L"GetDIBits copied " + std::to_wstring(lines) + L" of " + std::to_wstring(height) + L" scan lines";
+  // Taken before anything else can touch it.
   const DWORD error = GetLastError();
   if (error != 0) return Win32Failure{hresult_from_win32(error), {}, {}, {}};
-  return failure_with_message(E_FAIL, std::move(message));
+  return failure_with_message(E_FAIL, L"GetDIBits copied " + std::to_wstring(lines) + L" of " +
+                                          std::to_wstring(height) + L" scan lines");
 }
 
 }  // namespace vireo::win32

@@ -43,12 +43,13 @@ bool run_until(const std::function<bool()>& done) {
 // embedded asset map.
 class WelcomeView {
  public:
-  explicit WelcomeView(bool dark) {
+  explicit WelcomeView(bool dark,
+                       std::shared_ptr<const vireo::AssetSource> assets =
+                           std::make_shared<vireo::EmbeddedAssetSource>(velmora::embedded_asset_map())) {
     g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", dark ? TRUE : FALSE,
                  nullptr);
     context_.reset(webkit_web_context_new());
-    vireo::register_app_scheme(context_.get(),
-                               std::make_shared<vireo::EmbeddedAssetSource>(velmora::embedded_asset_map()));
+    vireo::register_app_scheme(context_.get(), std::move(assets));
     view_ = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(context_.get()));
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(window_), 1000, 700);
@@ -256,11 +257,36 @@ TEST_F(AppScheme, GreetingFormSendsTheNameAndShowsTheReplyAsText) {
   EXPECT_EQ(result["location"], "vireo://localhost/");
 }
 
+// A source without the welcome page: every request gets the 500 answer, which reaches the page with
+// its status, type and text.
+TEST_F(AppScheme, MissingFilesAnswerWithAnError) {
+  vireo::EmbeddedAssetMap empty = velmora::embedded_asset_map();
+  empty.assets.entries = {};
+  empty.assets.displacements = {};
+  WelcomeView view(false, std::make_shared<vireo::EmbeddedAssetSource>(empty));
+  ASSERT_TRUE(view.load("vireo://localhost/"));
+  const json answer = view.call(R"js(
+    const response = await fetch('/no/such%20file.txt?x=1');
+    return { status: response.status, type: response.headers.get('Content-Type'),
+             origin: response.headers.get('Access-Control-Allow-Origin'), text: await response.text(),
+             shown: document.body.textContent };
+  )js");
+  EXPECT_EQ(answer["status"], 500);
+  EXPECT_EQ(answer["type"], "text/plain");
+  EXPECT_EQ(answer["origin"], "vireo://localhost");
+  EXPECT_EQ(answer["text"], "asset not found: no/such file.txt");
+  EXPECT_EQ(answer["shown"], "asset not found: index.html");
+}
+
 struct SchemeCase {
   bool dark;
   const char* name;
   std::uint32_t background;  // 0xRRGGBB
 };
+
+void PrintTo(const SchemeCase& scheme, std::ostream* out) {
+  *out << scheme.name;
+}
 
 class AppSchemeColours : public AppScheme, public testing::WithParamInterface<SchemeCase> {};
 

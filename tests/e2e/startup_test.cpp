@@ -61,7 +61,8 @@ TEST(Startup, WhenTheContextThreadCannotBeCreatedItIsAFatalStop) {
   }
   const auto report = main_thread_report("unable to create thread with 8MiB stack: ");
   std::string last_error;
-  for (unsigned long limit = high; limit > high - (512ul << 20); limit -= 2ul << 20) {
+  const unsigned long floor = high > (512ul << 20) ? high - (512ul << 20) : 0;
+  for (unsigned long limit = high; limit > floor; limit -= 2ul << 20) {
     auto [status, error] = run(limit);
     last_error = error;
     if (error.find("unable to create thread with 8MiB stack") == std::string::npos) continue;

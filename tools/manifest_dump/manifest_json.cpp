@@ -298,7 +298,7 @@ Json window_json(const vireo::WindowSettings& w) {
   }
   out["incognito"] = w.incognito;
   put_optional(out, "parent", w.parent);
-  put_optional(out, "proxyUrl", w.proxy_url);
+  if (w.proxy_url) out["proxyUrl"] = url(*w.proxy_url);
   out["zoomHotkeysEnabled"] = w.zoom_hotkeys_enabled;
   out["browserExtensionsEnabled"] = w.browser_extensions_enabled;
   out["useHttpsScheme"] = w.use_https_scheme;

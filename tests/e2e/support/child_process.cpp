@@ -57,6 +57,8 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     const std::size_t eq = entry.find('=');
     env[entry.substr(0, eq)] = eq == std::string::npos ? "" : entry.substr(eq + 1);
   }
+  // No accessibility bus runs under the tests' Xvfb; without this GTK warns about it on stderr.
+  env["NO_AT_BRIDGE"] = "1";
   for (const auto& name : options.unset_env) env.erase(name);
   for (const auto& [name, value] : options.set_env) env[name] = value;
   std::vector<std::string> env_strings;

@@ -1,0 +1,132 @@
+// The command road end to end: pages of the application's own origin and of a loopback site (a
+// remote origin) call native commands through the real bridge, scheme and access test.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "child_process.hpp"
+#include "loopback_server.hpp"
+#include "x11_windows.hpp"
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+
+namespace {
+
+enum class Origin { Local, Remote };
+
+std::string read_page(const std::string& name) {
+  std::ifstream in(std::string(E2E_PAGES_DIR) + "/" + name);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct ProbeRun {
+  json result;
+  std::string standard_error;
+  std::string key;
+  bool still_running = false;
+};
+
+// Starts the test host on the probe page with `probe` as its case and waits for the page's report.
+ProbeRun run_probe(Origin origin, const std::string& probe) {
+  e2e::LoopbackServer site;
+  site.serve("/probe.html", {200, "text/html", {}, read_page("probe.html")});
+  site.serve("/probe.js", {200, "text/javascript", {}, read_page("probe.js")});
+  e2e::TempDir home;
+  e2e::ChildOptions options;
+  options.set_env = {{"XDG_DATA_HOME", home.path() + "/data"}, {"XDG_CACHE_HOME", home.path() + "/cache"}};
+  const std::string query = "probe.html?case=" + probe + "&report=" + site.origin();
+  const std::string url =
+      origin == Origin::Local ? "vireo://localhost/" + query : site.origin() + "/" + query;
+  e2e::ChildProcess app(VIREO_TEST_HOST, {url, "--pages", E2E_PAGES_DIR, "--print-key"}, options);
+  auto report = site.wait_for("/report", 60s);
+  ProbeRun run;
+  run.standard_error = app.standard_error();
+  const std::string out = app.standard_output();
+  if (auto at = out.find("invoke-key "); at != std::string::npos) run.key = out.substr(at + 11, 20);
+  EXPECT_TRUE(report) << "no report from the page; stderr:\n" << run.standard_error;
+  if (report) run.result = json::parse(report->param("result").value_or("null"));
+  run.still_running = app.running();
+  return run;
+}
+
+json answer(bool ok, const std::string& value) {
+  return {{"ok", ok}, {"value", value}};
+}
+
+const std::string kGreeting = "! You've been greeted from C++!";
+
+struct Case {
+  Origin origin;
+  std::string probe;
+  json expected;
+};
+
+std::string case_name(const testing::TestParamInfo<Case>& info) {
+  std::string name = (info.param.origin == Origin::Local ? "Local_" : "Remote_") + info.param.probe;
+  for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return name;
+}
+
+class CommandRoad : public testing::TestWithParam<Case> {};
+
+TEST_P(CommandRoad, AnswersAsExpected) {
+  const Case& c = GetParam();
+  ProbeRun run = run_probe(c.origin, c.probe);
+  EXPECT_EQ(run.result, c.expected) << run.standard_error;
+  EXPECT_TRUE(run.still_running);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CommandRoad,
+    testing::Values(
+        Case{Origin::Local, "greet", answer(true, "Hello, Ada" + kGreeting)},
+        Case{Origin::Local, "greet-spaces", answer(true, "Hello,   <b>x</b> \"q\" \\ " + kGreeting)},
+        Case{Origin::Local, "greet-missing",
+             answer(false,
+                    "invalid args `name` for command `greet`: command greet missing required key name")},
+        Case{Origin::Local, "greet-bytes",
+             answer(false,
+                    "invalid args `name` for command `greet`: command greet expected a value for key name "
+                    "but the IPC call used a bytes payload")},
+        Case{Origin::Local, "greet-case", answer(false, "Command Greet not found")},
+        Case{Origin::Local, "opener-open-path",
+             answer(false, "Command plugin:opener|open_path not allowed by ACL")},
+        Case{Origin::Local, "tray", answer(false, "plugin tray not found")},
+        Case{Origin::Remote, "greet", answer(false, "Command greet not allowed by ACL")},
+        Case{Origin::Remote, "app-version", answer(false, "Command plugin:app|version not allowed by ACL")},
+        Case{Origin::Remote, "forged-origin", answer(false, "Command greet not allowed by ACL")},
+        Case{Origin::Remote, "no-cors", answer(false, "Command greet not allowed by ACL")},
+        Case{Origin::Remote, "blob",
+             json{{"cors", "\"Command greet not allowed by ACL\""},
+                  {"after", answer(false, "Command greet not allowed by ACL")}}}),
+    case_name);
+
+TEST(CommandRoadLocal, GrantedPluginCommandPassesTheAccessTest) {
+  ProbeRun run = run_probe(Origin::Local, "app-version");
+  EXPECT_NE(run.result["value"], "Command plugin:app|version not allowed by ACL") << run.result;
+}
+
+TEST(CommandRoadLocal, WrongKeyIsDroppedWithOneLineThatHoldsNoKey) {
+  ProbeRun run = run_probe(Origin::Local, "wrong-key");
+  EXPECT_EQ(run.result["firstSettled"], false);
+  EXPECT_EQ(run.result["second"], answer(true, "Hello, after" + kGreeting));
+  std::size_t lines = 0;
+  for (char c : run.standard_error) lines += c == '\n' ? 1u : 0u;
+  EXPECT_EQ(lines, 1u) << run.standard_error;
+  EXPECT_NE(run.standard_error.find("Vireo-Invoke-Key"), std::string::npos) << run.standard_error;
+  EXPECT_EQ(run.standard_error.find("wrong-key-0123456789"), std::string::npos);
+  ASSERT_EQ(run.key.size(), 20u);
+  EXPECT_EQ(run.standard_error.find(run.key), std::string::npos);
+}
+
+TEST(CommandRoadLocal, ThousandCallsInFlightAreEachAnsweredOnce) {
+  ProbeRun run = run_probe(Origin::Local, "many");
+  EXPECT_EQ(run.result, (json{{"count", 1000}, {"wrong", 0}}));
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+// Command-road probes for end-to-end tests. The page's address names the case and where to report:
+//   ...?case=<name>&report=<loopback origin>
+// Each case reports one JSON result to <report>/report.
+(function () {
+  const params = new URLSearchParams(location.search);
+  const report = (result) =>
+    fetch(params.get('report') + '/report?case=' + params.get('case') + '&result=' +
+          encodeURIComponent(JSON.stringify(result)), { mode: 'no-cors' });
+  const bridge = () => window.__VIREO_INTERNALS__;
+  const settle = (promise) => promise.then((value) => ({ ok: true, value }), (value) => ({ ok: false, value: String(value && value.message !== undefined ? value.message : value) }));
+  const rawCall = (command, init) => fetch('ipc://localhost/' + encodeURIComponent(command), Object.assign({ method: 'POST' }, init));
+
+  // Any page can read the invoke key by wrapping fetch around one bridge call.
+  const captureKey = async () => {
+    const original = window.fetch;
+    let key = '';
+    window.fetch = (url, init) => { key = new Headers(init.headers).get('Vireo-Invoke-Key'); return original(url, init); };
+    await bridge().invoke('greet', { name: 'k' }).catch(() => {});
+    window.fetch = original;
+    return key;
+  };
+
+  const cases = {
+    // One call each, reported as {ok, value}.
+    'greet': () => settle(bridge().invoke('greet', { name: 'Ada' })),
+    'greet-spaces': () => settle(bridge().invoke('greet', { name: '  <b>x</b> "q" \\ ' })),
+    'greet-missing': () => settle(bridge().invoke('greet', {})),
+    'greet-bytes': () => settle(bridge().invoke('greet', new Uint8Array([1, 2, 3]))),
+    'greet-case': () => settle(bridge().invoke('Greet', { name: 'Ada' })),
+    'app-version': () => settle(bridge().invoke('plugin:app|version')),
+    'opener-open-path': () => settle(bridge().invoke('plugin:opener|open_path', { path: '/tmp' })),
+    'tray': () => settle(bridge().invoke('plugin:tray|set_title', { title: 'x' })),
+    // A call with another key is dropped; the call after it is answered, so by then the first has
+    // been decided and must still be pending.
+    'wrong-key': async () => {
+      let firstSettled = false;
+      rawCall('greet', { body: '{"name":"x"}', headers: { 'Content-Type': 'application/json', 'Vireo-Invoke-Key': 'wrong-key-0123456789' } })
+        .then(() => { firstSettled = true; }, () => { firstSettled = true; });
+      const second = await settle(bridge().invoke('greet', { name: 'after' }));
+      return { firstSettled, second };
+    },
+    // A page that names its own Origin and invoke key gains nothing: WebKit drops the Origin it sets.
+    'forged-origin': () => settle(bridge().invoke('greet', { name: 'x' }, { headers: { 'Origin': 'vireo://localhost' } })),
+    // no-cors sends neither the key nor the Origin: the call is dropped unanswered, nothing runs.
+    'no-cors': async () => {
+      rawCall('greet', { mode: 'no-cors', body: '{"name":"x"}' }).catch(() => {});
+      return settle(bridge().invoke('greet', { name: 'still-here' }));
+    },
+    // Blob bodies crash WebKit when read: a call carrying one must be decided without reading it.
+    // The key is anybody's who wraps fetch, so the Blob goes out with the right key too.
+    'blob': async () => {
+      const key = await captureKey();
+      const blob = new Blob(['{"name":"blob"}'], { type: 'application/json' });
+      const cors = await rawCall('greet', { body: blob, headers: { 'Content-Type': 'application/json', 'Vireo-Invoke-Key': key, 'Vireo-Callback': '1', 'Vireo-Error': '2' } })
+        .then((r) => r.text(), (e) => String(e));
+      rawCall('greet', { mode: 'no-cors', body: blob }).catch(() => {});
+      const after = await settle(bridge().invoke('greet', { name: 'alive' }));
+      return { cors, after };
+    },
+    // 1,000 calls in flight at once, each answered once, with its own name.
+    'many': async () => {
+      const names = Array.from({ length: 1000 }, (_, i) => 'n' + i);
+      const answers = await Promise.all(names.map((name) => settle(bridge().invoke('greet', { name }))));
+      const wrong = answers.filter((a, i) => !a.ok || a.value !== 'Hello, ' + names[i] + "! You've been greeted from C++!");
+      return { count: answers.length, wrong: wrong.length };
+    },
+  };
+
+  addEventListener('DOMContentLoaded', async () => {
+    const run = cases[params.get('case')];
+    report(run ? await run() : { error: 'no such case' });
+  });
+})();
