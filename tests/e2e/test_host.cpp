@@ -3,6 +3,10 @@
 // origin served from a directory of test pages instead of the embedded welcome page.
 //
 //   vireo_test_host <url> [--label <label>] [--title <title>] [--pages <dir>] [--print-key]
+//                   [--probe-script <file>]
+//
+// --probe-script injects the file's script into every frame of every page (after the framework's
+// and the opener's scripts), so a test can watch pages it does not own, like the welcome page.
 //
 // A <url> without "://" (or under vireo://localhost/) is a path of the application's own origin.
 #include <cstdio>
@@ -10,6 +14,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <sstream>
 #include <string>
 
 #include "embedded_assets.hpp"
@@ -39,6 +45,19 @@ class DirectoryAssetSource final : public vireo::AssetSource {
   std::filesystem::path root_;
 };
 
+// A plug-in without commands whose page initialisation script is the test's probe.
+class ProbePlugin final : public vireo::Plugin {
+ public:
+  explicit ProbePlugin(std::string script) : script_(std::move(script)) {}
+  std::string_view name() const override { return "test_probe"; }
+  std::optional<std::string> initialization_script() const override { return script_; }
+  vireo::Status initialize(vireo::AppHandle&, const nlohmann::json&) override { return vireo::ok_status(); }
+  bool handle(std::string_view, vireo::CommandCall&, vireo::AppHandle&) override { return false; }
+
+ private:
+  std::string script_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -61,6 +80,7 @@ int main(int argc, char** argv) {
   window.width = 1280;
   window.height = 800;
   bool print_key = false;
+  std::optional<std::string> probe_script;
   for (int i = 2; i < argc; ++i) {
     const std::string option = argv[i];
     if (option == "--print-key") {
@@ -71,6 +91,12 @@ int main(int argc, char** argv) {
       window.title = argv[++i];
     } else if (i + 1 < argc && option == "--pages") {
       manifest.assets = std::make_shared<DirectoryAssetSource>(argv[++i]);
+    } else if (i + 1 < argc && option == "--probe-script") {
+      std::ifstream in(argv[++i], std::ios::binary);
+      std::ostringstream text;
+      text << in.rdbuf();
+      if (!in) vireo::fatal_stop(std::string("cannot read the probe script ") + argv[i]);
+      probe_script = text.str();
     }
   }
   manifest.configuration.identifier = "dev.vireo.testhost";
@@ -79,6 +105,7 @@ int main(int argc, char** argv) {
   vireo::Builder builder;
   builder.plugin(vireo::opener::create_plugin());
   builder.command_router(std::make_unique<velmora::RouteCommand>());
+  if (probe_script) builder.plugin(std::make_unique<ProbePlugin>(std::move(*probe_script)));
   if (print_key) {
     std::printf("invoke-key %s\n", builder.invoke_key().c_str());
     std::fflush(stdout);

@@ -127,16 +127,6 @@ class Caller {
   std::unique_ptr<vireo::Plugin> plugin_ = vireo::opener::create_plugin();
 };
 
-// Launch reports that came before the running test (all its cases share the process's server).
-std::size_t earlier_reports = 0;
-
-// What the n-th stand-in started in this test reported: its arguments after argv[0].
-std::vector<std::string> launched(std::size_t index = 0) {
-  auto request = reports().wait_for("/opened", 20s, earlier_reports + index);
-  if (!request) return {"<nothing was launched>"};
-  return json::parse(request->body).get<std::vector<std::string>>();
-}
-
 void expect_success(const Outcome& outcome) {
   EXPECT_TRUE(outcome.success) << outcome.value.dump();
   EXPECT_EQ(outcome.value, nullptr);
@@ -155,7 +145,20 @@ void expect_error_starting(const Outcome& outcome, const std::string& start) {
 
 class OpenerPlugin : public testing::Test {
  protected:
-  void SetUp() override { earlier_reports = reports().requests_to("/opened").size(); }
+  // Launch reports of earlier cases in this process (they share its server) are not this case's.
+  void SetUp() override { earlier_reports_ = reports().requests_to("/opened").size(); }
+
+  // What the n-th stand-in started in this case reported: its arguments after argv[0].
+  std::vector<std::string> launched(std::size_t index = 0) {
+    auto request = reports().wait_for("/opened", 20s, earlier_reports_ + index);
+    if (!request) return {"<nothing was launched>"};
+    return json::parse(request->body).get<std::vector<std::string>>();
+  }
+  bool launched_more_than(std::size_t count, std::chrono::milliseconds wait) {
+    return reports().wait_for("/opened", wait, earlier_reports_ + count).has_value();
+  }
+
+  std::size_t earlier_reports_ = 0;
 };
 
 TEST_F(OpenerPlugin, AnAddressWithSpacesAndShellMetacharactersReachesTheHandlerAsOneArgument) {
@@ -336,7 +339,7 @@ TEST_F(OpenerPlugin, RevealAsksTheFileManagerToShowTheItems) {
   EXPECT_EQ(file_manager.calls()[0], (std::vector<std::string>{"file://" + home() + "/docs/a.txt"}));
   EXPECT_EQ(file_manager.calls()[1],
             (std::vector<std::string>{"file://" + home() + "/docs/a.txt", "file://" + home() + "/docs/sub"}));
-  EXPECT_EQ(reports().requests_to("/opened").size(), earlier_reports);
+  EXPECT_FALSE(launched_more_than(0, 0ms));
 }
 
 TEST_F(OpenerPlugin, WithoutAFileManagerRevealOpensTheContainingFolders) {
@@ -352,7 +355,7 @@ TEST_F(OpenerPlugin, WithoutAFileManagerRevealOpensTheContainingFolders) {
   std::sort(opened.begin(), opened.end());
   EXPECT_EQ(opened, (std::vector<std::vector<std::string>>{{"--as=files", home() + "/one"},
                                                            {"--as=files", home() + "/two"}}));
-  EXPECT_FALSE(reports().wait_for("/opened", 1s, earlier_reports + 2));
+  EXPECT_FALSE(launched_more_than(2, 1s));
 }
 
 TEST_F(OpenerPlugin, RevealingAMissingPathIsAnError) {
