@@ -1,5 +1,6 @@
-// Measures the time from starting a program to its page's load event, for a Vireo program and for a
-// bare WebKitGTK window on the same loopback page, alternating runs; prints the medians and ratio.
+// Measures the time from starting a program to its page's load event, for Velmora (built against
+// the loopback test site) and for a bare WebKitGTK window on the same page, alternating runs; prints
+// the medians and their ratio.
 //
 //   bench_startup [runs]      (needs a display: run it under xvfb-run)
 #include <algorithm>
@@ -25,12 +26,13 @@ double median(std::vector<double> values) {
 }
 
 // Milliseconds from exec to the page's report of its load event; negative when it never came.
-double time_to_load(e2e::LoopbackServer& site, const std::string& program, std::size_t& reports) {
+double time_to_load(e2e::LoopbackServer& site, const std::string& program, std::vector<std::string> args,
+                    std::size_t& reports) {
   e2e::TempDir home;
   e2e::ChildOptions options;
   options.set_env = {{"XDG_DATA_HOME", home.path() + "/data"}, {"XDG_CACHE_HOME", home.path() + "/cache"}};
   const auto start = Clock::now();
-  e2e::ChildProcess child(program, {site.origin() + "/"}, options);
+  e2e::ChildProcess child(program, args, options);
   auto loaded = site.wait_for("/loaded", 60s, reports);
   if (!loaded) return -1;
   ++reports;
@@ -41,17 +43,18 @@ double time_to_load(e2e::LoopbackServer& site, const std::string& program, std::
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 11;
-  e2e::LoopbackServer site;
+  e2e::LoopbackServer site(VELMORA_TEST_SITE_PORT);
   site.serve("/", {200, "text/html", {}, kPage});
   std::size_t reports = 0;
   std::vector<double> vireo, bare;
   for (int i = 0; i < runs; ++i) {
-    bare.push_back(time_to_load(site, BARE_WEBKIT_WINDOW, reports));
-    vireo.push_back(time_to_load(site, VIREO_TEST_HOST, reports));
+    bare.push_back(time_to_load(site, BARE_WEBKIT_WINDOW, {site.origin() + "/"}, reports));
+    vireo.push_back(time_to_load(site, VELMORA_SITE_TEST, {}, reports));
   }
   const double v = median(vireo), b = median(bare);
   std::printf(
-      "start-up to page load, median of %d runs: vireo %.1f ms, bare WebKitGTK %.1f ms, ratio %.3f (goal <= "
+      "start-up to page load, median of %d runs: velmora %.1f ms, bare WebKitGTK %.1f ms, ratio %.3f (goal "
+      "<= "
       "1.10)\n",
       runs, v, b, v / b);
   return 0;

@@ -15,6 +15,7 @@
 #include "gobject_ptr.hpp"
 #include "vireo/access_test.hpp"
 #include "vireo/app.hpp"
+#include "vireo/resource_table.hpp"
 
 namespace vireo::gtk {
 
@@ -32,6 +33,8 @@ struct Application_Record {
   // The resolved access table, moved out of the manifest, behind its own lock.
   std::unique_ptr<AccessTable> access;
   OriginRules origin_rules;
+  // Native objects that pages hold by id: images, menus, menu items.
+  ResourceTable resources;
 };
 
 }  // namespace vireo::gtk
@@ -60,5 +63,8 @@ struct Application::State final : public AppHandle {
   // Called by a window host once its GTK window has been destroyed.
   void window_destroyed(gtk::WindowHost* host);
 };
+
+// The backend's state behind the AppHandle that plug-ins receive. Main thread.
+inline Application::State& state_of(AppHandle& app) { return static_cast<Application::State&>(app); }
 
 }  // namespace vireo

@@ -2,19 +2,17 @@
 // table, page scripts) and router, with one window on the address given, and the application's own
 // origin served from a directory of test pages instead of the embedded welcome page.
 //
-//   vireo_test_host <url> [--label <label>] [--title <title>] [--pages <dir>] [--print-key]
-//                   [--probe-script <file>]
+//   vireo_test_host <url> [--label <label>] [--title <title>] [--pages <dir>] [--inject <script>]
+//                         [--print-key]
 //
-// --probe-script injects the file's script into every frame of every page (after the framework's
-// and the opener's scripts), so a test can watch pages it does not own, like the welcome page.
+// --inject adds a script that every frame runs at document start, as a plug-in's page script would,
+// so that a test can drive a page it does not own (the embedded welcome page).
 //
 // A <url> without "://" (or under vireo://localhost/) is a path of the application's own origin.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <optional>
 #include <sstream>
 #include <string>
 
@@ -27,6 +25,14 @@
 
 namespace {
 
+std::optional<std::string> read_text(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return std::move(text).str();
+}
+
 // Test pages from a directory; "/x.html" is <dir>/x.html. Nothing outside the directory is served.
 class DirectoryAssetSource final : public vireo::AssetSource {
  public:
@@ -34,9 +40,9 @@ class DirectoryAssetSource final : public vireo::AssetSource {
   void prepare(vireo::AppHandle&) override {}
   std::optional<std::vector<std::uint8_t>> get(std::string_view key) const override {
     if (key.find("..") != std::string_view::npos || key.empty() || key.front() != '/') return std::nullopt;
-    std::ifstream in(root_ / std::string(key.substr(1)), std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+    auto text = read_text(root_ / std::string(key.substr(1)));
+    if (!text) return std::nullopt;
+    return std::vector<std::uint8_t>(text->begin(), text->end());
   }
   std::vector<std::pair<std::string_view, vireo::StoredBytes>> iterate() const override { return {}; }
   std::vector<vireo::ScriptHash> script_hashes(std::string_view) const override { return {}; }
@@ -45,11 +51,11 @@ class DirectoryAssetSource final : public vireo::AssetSource {
   std::filesystem::path root_;
 };
 
-// A plug-in without commands whose page initialisation script is the test's probe.
-class ProbePlugin final : public vireo::Plugin {
+// Carries a test's driver script into every page, the way plug-ins carry theirs.
+class InjectedScriptPlugin final : public vireo::Plugin {
  public:
-  explicit ProbePlugin(std::string script) : script_(std::move(script)) {}
-  std::string_view name() const override { return "test_probe"; }
+  explicit InjectedScriptPlugin(std::string script) : script_(std::move(script)) {}
+  std::string_view name() const override { return "test-driver"; }
   std::optional<std::string> initialization_script() const override { return script_; }
   vireo::Status initialize(vireo::AppHandle&, const nlohmann::json&) override { return vireo::ok_status(); }
   bool handle(std::string_view, vireo::CommandCall&, vireo::AppHandle&) override { return false; }
@@ -71,7 +77,8 @@ int main(int argc, char** argv) {
   constexpr std::string_view kAppPrefix = "vireo://localhost/";
   if (url.rfind(kAppPrefix, 0) == 0) {
     window.url = {vireo::WindowUrl::Kind::App, url.substr(kAppPrefix.size())};
-  } else if (url.find("://") == std::string::npos) {
+  } else if (const auto scheme_end = url.find("://");
+             scheme_end == std::string::npos || url.find_first_of("/?#") < scheme_end) {
     window.url = {vireo::WindowUrl::Kind::App, url};
   } else {
     window.url = {vireo::WindowUrl::Kind::External, url};
@@ -80,7 +87,7 @@ int main(int argc, char** argv) {
   window.width = 1280;
   window.height = 800;
   bool print_key = false;
-  std::optional<std::string> probe_script;
+  std::optional<std::string> injected;
   for (int i = 2; i < argc; ++i) {
     const std::string option = argv[i];
     if (option == "--print-key") {
@@ -89,14 +96,10 @@ int main(int argc, char** argv) {
       window.label = argv[++i];
     } else if (i + 1 < argc && option == "--title") {
       window.title = argv[++i];
+    } else if (i + 1 < argc && option == "--inject") {
+      injected = read_text(argv[++i]).value_or("");
     } else if (i + 1 < argc && option == "--pages") {
       manifest.assets = std::make_shared<DirectoryAssetSource>(argv[++i]);
-    } else if (i + 1 < argc && option == "--probe-script") {
-      std::ifstream in(argv[++i], std::ios::binary);
-      std::ostringstream text;
-      text << in.rdbuf();
-      if (!in) vireo::fatal_stop(std::string("cannot read the probe script ") + argv[i]);
-      probe_script = text.str();
     }
   }
   manifest.configuration.identifier = "dev.vireo.testhost";
@@ -105,7 +108,7 @@ int main(int argc, char** argv) {
   vireo::Builder builder;
   builder.plugin(vireo::opener::create_plugin());
   builder.command_router(std::make_unique<velmora::RouteCommand>());
-  if (probe_script) builder.plugin(std::make_unique<ProbePlugin>(std::move(*probe_script)));
+  if (injected) builder.plugin(std::make_unique<InjectedScriptPlugin>(*injected));
   if (print_key) {
     std::printf("invoke-key %s\n", builder.invoke_key().c_str());
     std::fflush(stdout);

@@ -105,7 +105,7 @@ TEST(Manifest, PageApiScriptsAreTheTwoScriptFiles) {
   const auto& scripts = app_manifest().page_api_scripts;
   ASSERT_TRUE(scripts.has_value());
   ASSERT_EQ(scripts->size(), 2U);
-  EXPECT_EQ((*scripts)[0], file_text(VELMORA_SOURCE_DIR "/framework/js/page-api.js"));
+  EXPECT_EQ((*scripts)[0], file_text(VIREO_PAGE_API_BUNDLE));
   EXPECT_EQ((*scripts)[1], file_text(VELMORA_SOURCE_DIR "/framework/plugins/opener/page-api.js"));
   EXPECT_FALSE((*scripts)[0].empty());
   EXPECT_FALSE((*scripts)[1].empty());

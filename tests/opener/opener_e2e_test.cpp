@@ -100,7 +100,7 @@ class Session {
     options.unset_env = opener_test::StandInDesktop::removed_variables();
     const std::string url =
         page.starts_with("remote:") ? site_.origin() + "/" + page.substr(7) : "vireo://localhost/" + page;
-    std::vector<std::string> args = {url, "--label", label, "--probe-script", probe};
+    std::vector<std::string> args = {url, "--label", label, "--inject", probe};
     if (test_pages) args.insert(args.end(), {"--pages", pages});
     app_ = std::make_unique<e2e::ChildProcess>(VIREO_TEST_HOST, args, options);
   }

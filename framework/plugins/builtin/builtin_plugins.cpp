@@ -1,26 +1,9 @@
 #include "builtin/builtin_plugins.hpp"
 
-#include <array>
 #include <string>
 
 namespace vireo::plugins {
 namespace {
-
-constexpr std::array<const char*, 8> kBuiltinNames = {"path", "event",     "window", "webview",
-                                                      "app",  "resources", "image",  "menu"};
-
-// A built-in plug-in registered under its name whose commands are not provided on this backend yet:
-// the dispatcher answers each of its calls with a clear error naming the plug-in and the command.
-class RegisteredPlugin final : public Plugin {
- public:
-  explicit RegisteredPlugin(std::string name) : name_(std::move(name)) {}
-  std::string_view name() const override { return name_; }
-  Status initialize(AppHandle&, const nlohmann::json&) override { return ok_status(); }
-  bool handle(std::string_view, CommandCall&, AppHandle&) override { return false; }
-
- private:
-  std::string name_;
-};
 
 // Channels carry large answers in pieces. Nothing in this program opens one, so every fetch is
 // answered with an error that names the channel asked for.
@@ -41,7 +24,14 @@ class ChannelPlugin final : public Plugin {
 
 std::vector<std::unique_ptr<Plugin>> make_builtin_plugins() {
   std::vector<std::unique_ptr<Plugin>> list;
-  for (const char* name : kBuiltinNames) list.push_back(std::make_unique<RegisteredPlugin>(name));
+  list.push_back(make_path_plugin());
+  list.push_back(make_event_plugin());
+  list.push_back(make_window_plugin());
+  list.push_back(make_webview_plugin());
+  list.push_back(make_app_plugin());
+  list.push_back(make_resources_plugin());
+  list.push_back(make_image_plugin());
+  list.push_back(make_menu_plugin());
   return list;
 }
 

@@ -1,5 +1,6 @@
-// The framework's window and web view, seen from outside: one top-level window with the configured
-// title and size, showing its page; a close request ends the process with 0; browsing data persists.
+// The real program, built against a loopback copy of the product site: one top-level window "main"
+// with its title, size and icon, showing the site; a close request ends the process with 0; the
+// site's cookies and storage persist; the site can call no native command.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -10,6 +11,9 @@
 using namespace std::chrono_literals;
 
 namespace {
+
+const std::string kProgram = std::string(VELMORA_BINARY_DIR) + "/velmora-site-test";
+constexpr int kSitePort = VELMORA_TEST_SITE_PORT;
 
 // The page reports what it finds of earlier runs, then stores a cookie and a local-storage value.
 constexpr char kPersistencePage[] = R"html(<!doctype html><html><head><title>persist</title></head><body>
@@ -43,6 +47,8 @@ TEST(Window, OpensOneTitledWindowOnItsPageAndClosesWithZero) {
   EXPECT_EQ(windows[0].title, "Velmora");
   EXPECT_EQ(windows[0].width, 1280);
   EXPECT_EQ(windows[0].height, 800);
+  const auto icons = x.icon_sizes(windows[0].id);
+  EXPECT_FALSE(icons.empty()) << "the window carries no icon";
 
   x.request_close(windows[0].id);
   auto status = app.wait(20s);
@@ -52,12 +58,12 @@ TEST(Window, OpensOneTitledWindowOnItsPageAndClosesWithZero) {
 }
 
 TEST(Window, CookiesAndLocalStorageSurviveARestart) {
-  e2e::LoopbackServer site;
+  e2e::LoopbackServer site(kSitePort);
   site.serve("/", {200, "text/html", {}, kPersistencePage});
   e2e::TempDir home;
   e2e::X11Display x;
   for (int run = 0; run < 2; ++run) {
-    e2e::ChildProcess app(VIREO_TEST_HOST, {site.origin() + "/"}, isolated_home(home));
+    e2e::ChildProcess app(kProgram, {}, isolated_home(home));
     auto report = site.wait_for("/report", 30s, static_cast<std::size_t>(run));
     ASSERT_TRUE(report) << app.standard_error();
     if (run == 0) {
@@ -76,16 +82,35 @@ TEST(Window, CookiesAndLocalStorageSurviveARestart) {
 }
 
 TEST(Window, TerminationSignalEndsTheLoopWithZero) {
-  e2e::LoopbackServer site;
+  e2e::LoopbackServer site(kSitePort);
   site.serve("/", {200, "text/html", {}, "<!doctype html><script>fetch('/loaded')</script>"});
   e2e::TempDir home;
-  e2e::ChildProcess app(VIREO_TEST_HOST, {site.origin() + "/"}, isolated_home(home));
+  e2e::ChildProcess app(kProgram, {}, isolated_home(home));
   ASSERT_TRUE(site.wait_for("/loaded", 30s));
   app.signal(SIGTERM);
   auto status = app.wait(20s);
   ASSERT_TRUE(status);
   EXPECT_TRUE(status->exited);
   EXPECT_EQ(status->code, 0);
+}
+
+// The product site is a remote origin: whatever it calls, native code refuses.
+TEST(Window, TheProductSiteCanCallNoNativeCommand) {
+  e2e::LoopbackServer site(kSitePort);
+  site.serve("/", {200, "text/html", {}, R"html(<!doctype html><script>
+    const call = (cmd, args) => window.__VIREO_INTERNALS__.invoke(cmd, args).then(
+      (v) => 'resolved ' + JSON.stringify(v), (e) => String(e));
+    Promise.all([call('greet', {name: 'x'}), call('plugin:app|version'),
+                 call('plugin:opener|open_url', {url: 'https://example.com/'})])
+      .then((r) => fetch('/report?r=' + encodeURIComponent(JSON.stringify(r))));
+  </script>)html"});
+  e2e::TempDir home;
+  e2e::ChildProcess app(kProgram, {}, isolated_home(home));
+  auto report = site.wait_for("/report", 30s);
+  ASSERT_TRUE(report) << app.standard_error();
+  EXPECT_EQ(report->param("r"),
+            R"(["Command greet not allowed by ACL","Command plugin:app|version not allowed by ACL",)"
+            R"("Command plugin:opener|open_url not allowed by ACL"])");
 }
 
 }  // namespace

@@ -1,0 +1,3 @@
+
+  // app: placeholder until this member is written.
+  api.app = Object.freeze({});

@@ -1,0 +1,3 @@
+
+  // dpi: placeholder until this member is written.
+  api.dpi = Object.freeze({});

@@ -1,0 +1,3 @@
+
+  // event: placeholder until this member is written.
+  api.event = Object.freeze({});

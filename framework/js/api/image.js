@@ -1,0 +1,3 @@
+
+  // image: placeholder until this member is written.
+  api.image = Object.freeze({});

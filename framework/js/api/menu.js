@@ -1,0 +1,3 @@
+
+  // menu: placeholder until this member is written.
+  api.menu = Object.freeze({});

@@ -1,0 +1,3 @@
+
+  // mocks: placeholder until this member is written.
+  api.mocks = Object.freeze({});

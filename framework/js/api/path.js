@@ -1,0 +1,3 @@
+
+  // path: placeholder until this member is written.
+  api.path = Object.freeze({});

@@ -1,0 +1,3 @@
+
+  // tray: placeholder until this member is written.
+  api.tray = Object.freeze({});

@@ -1,0 +1,3 @@
+
+  // webview: placeholder until this member is written.
+  api.webview = Object.freeze({});

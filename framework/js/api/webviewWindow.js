@@ -1,0 +1,3 @@
+
+  // webviewWindow: placeholder until this member is written.
+  api.webviewWindow = Object.freeze({});

@@ -1,0 +1,3 @@
+
+  // window: placeholder until this member is written.
+  api.window = Object.freeze({});
