@@ -1,20 +1,205 @@
+// The "opener" plug-in: its commands read their arguments, test the scope the access table grants
+// (deny entries first, then allow entries) and hand what passes to GIO; each call is answered with
+// JSON null once the launch has started, or with an error text.
+#include <glib.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "gobject_ptr.hpp"
+#include "opener/opener_launch.hpp"
+#include "opener/opener_reveal.hpp"
+#include "vireo/command_arguments.hpp"
+#include "vireo/opener_scope.hpp"
 #include "vireo/plugins/opener.hpp"
 
 namespace vireo::opener {
 namespace {
 
-// Registered under its name; its commands come with the opener's own work.
+constexpr char kPluginName[] = "opener";
+
+void answer_null(CommandReplier replier) {
+  respond_with_json(std::move(replier), nullptr);
+}
+
+void answer_error(CommandReplier replier, const std::string& text) {
+  respond_with_error(std::move(replier), text);
+}
+
+// Answers the call when the launch has started or failed; a failure names what was opened.
+LaunchDone answer_when_launched(CommandReplier replier, std::string what) {
+  return [replier = std::move(replier), what = std::move(what)](std::optional<std::string> error) mutable {
+    if (error) {
+      answer_error(std::move(replier), "Failed to " + what + ": " + *error);
+    } else {
+      answer_null(std::move(replier));
+    }
+  };
+}
+
+ArgumentRequest argument(std::string_view command, std::string_view key, const CommandCall& call) {
+  return ArgumentRequest{command, key, call.message, call.grants, kPluginName};
+}
+
+// The lexically normalised absolute form of a path ("." and ".." resolved against the working
+// directory), so that a path pattern cannot be left through "..".
+std::string absolute_path(const std::string& path) {
+  gtk::GCharPtr absolute(g_canonicalize_filename(path.c_str(), nullptr));
+  return absolute.get();
+}
+
+bool path_exists(const std::string& path) {
+  return g_file_test(path.c_str(), G_FILE_TEST_EXISTS) != FALSE;
+}
+
+std::vector<nlohmann::json> joined(const std::vector<nlohmann::json>& first,
+                                   const std::vector<nlohmann::json>& second) {
+  std::vector<nlohmann::json> all = first;
+  all.insert(all.end(), second.begin(), second.end());
+  return all;
+}
+
+// The scope values granted for this call, command's own and global, read as entries.
+Result<OpenerScope, std::string> call_scope(const CommandCall& call, AppHandle& app) {
+  const CallScopes scopes = app.call_scopes(kPluginName, call.grants);
+  return read_opener_scope(joined(scopes.command_allowed, scopes.global_allowed),
+                           joined(scopes.command_denied, scopes.global_denied));
+}
+
+// Nothing when the scope admits the request; else the text the call is refused with.
+std::optional<std::string> scope_refusal(const CommandCall& call, AppHandle& app, const OpenRequest& tested,
+                                         const OpenRequest& shown) {
+  auto scope = call_scope(call, app);
+  if (!scope) return std::move(scope).error();
+  if (!scope_admits(*scope, tested)) return refusal_text(shown);
+  return std::nullopt;
+}
+
+void open_url(std::string_view command, CommandCall& call, AppHandle& app) {
+  auto url = read_argument<std::string>(argument(command, "url", call));
+  if (!url) return deliver_reply(std::move(call.replier), ReplyFailure{std::move(url).error()});
+  auto with = read_argument<std::optional<std::string>>(argument(command, "with", call));
+  if (!with) return deliver_reply(std::move(call.replier), ReplyFailure{std::move(with).error()});
+
+  const OpenRequest request{ScopeEntry::Target::Url, *url, *with};
+  if (auto refusal = scope_refusal(call, app, request, request)) {
+    return answer_error(std::move(call.replier), *refusal);
+  }
+  const std::string what = "open url " + *url + (*with ? " with " + **with : std::string());
+  auto done = answer_when_launched(std::move(call.replier), what);
+  if (*with) {
+    open_with_program(**with, LaunchTarget{*url, *url}, std::move(done));
+  } else {
+    open_with_default_handler(*url, std::move(done));
+  }
+}
+
+void open_path(std::string_view command, CommandCall& call, AppHandle& app) {
+  auto path = read_argument<std::string>(argument(command, "path", call));
+  if (!path) return deliver_reply(std::move(call.replier), ReplyFailure{std::move(path).error()});
+  auto with = read_argument<std::optional<std::string>>(argument(command, "with", call));
+  if (!with) return deliver_reply(std::move(call.replier), ReplyFailure{std::move(with).error()});
+
+  const std::string absolute = path->empty() ? std::string() : absolute_path(*path);
+  const OpenRequest tested{ScopeEntry::Target::Path, absolute, *with};
+  const OpenRequest shown{ScopeEntry::Target::Path, *path, *with};
+  if (auto refusal = scope_refusal(call, app, tested, shown)) {
+    return answer_error(std::move(call.replier), *refusal);
+  }
+  const std::string what = "open path " + *path + (*with ? " with " + **with : std::string());
+  if (absolute.empty() || !path_exists(absolute)) {
+    return answer_error(std::move(call.replier), "Failed to " + what + ": no such file or directory");
+  }
+  auto done = answer_when_launched(std::move(call.replier), what);
+  if (*with) {
+    open_with_program(**with, LaunchTarget{file_uri(absolute), absolute}, std::move(done));
+  } else {
+    open_with_default_handler(file_uri(absolute), std::move(done));
+  }
+}
+
+// "paths": one path or a list of paths, at least one.
+Result<std::vector<std::string>, CommandError> read_paths(const ArgumentRequest& request) {
+  auto found = find_argument_value(request);
+  if (!found) return std::move(found).error();
+  const nlohmann::json& value = **found;
+  if (value.is_string()) return std::vector<std::string>{value.get<std::string>()};
+  const auto expected = [&] {
+    return wrap_argument_error(
+        request, "invalid type: " + describe_json_value(value) + ", expected a path or a list of paths");
+  };
+  if (!value.is_array()) return expected();
+  std::vector<std::string> paths;
+  for (const auto& item : value) {
+    if (!item.is_string()) {
+      return wrap_argument_error(request, "invalid type: " + describe_json_value(item) + ", expected a path");
+    }
+    paths.push_back(item.get<std::string>());
+  }
+  if (paths.empty()) return wrap_argument_error(request, "invalid length 0, expected at least one path");
+  return paths;
+}
+
+void reveal_item_in_dir(std::string_view command, CommandCall& call) {
+  auto paths = read_paths(argument(command, "paths", call));
+  if (!paths) return deliver_reply(std::move(call.replier), ReplyFailure{std::move(paths).error()});
+  std::vector<std::string> absolute;
+  std::string listed;
+  for (const auto& path : *paths) {
+    const std::string full = path.empty() ? std::string() : absolute_path(path);
+    if (full.empty() || !path_exists(full)) {
+      return answer_error(std::move(call.replier),
+                          "Failed to reveal " + path + " in its folder: no such file or directory");
+    }
+    absolute.push_back(full);
+    listed += (listed.empty() ? "" : ", ") + path;
+  }
+  reveal_items(absolute, answer_when_launched(std::move(call.replier), "reveal " + listed));
+}
+
 class OpenerPlugin final : public Plugin {
  public:
-  std::string_view name() const override { return "opener"; }
+  std::string_view name() const override { return kPluginName; }
+
+  std::optional<std::string> initialization_script() const override {
+    return std::string(link_opener_script());
+  }
+
+  // The opener takes no settings: JSON null (no entry in the manifest) or an empty object.
   Status initialize(AppHandle&, const nlohmann::json& settings) override {
-    if (!settings.is_null() && !settings.is_object()) {
-      return Error{"PluginInitialization",
-                   "PluginInitialization(\"opener\", \"invalid settings: expected null or an object\")"};
+    if (!settings.is_null() && !(settings.is_object() && settings.empty())) {
+      const std::string detail =
+          settings.is_object()
+              ? "unknown setting \"" + settings.begin().key() + "\": the opener takes no settings"
+              : "expected null or an object, found " + settings.dump();
+      return Error{"PluginInitialization", "PluginInitialization(\"opener\", " +
+                                               nlohmann::json("invalid settings: " + detail).dump() + ")"};
     }
+    if (!set_up_) set_up();
     return ok_status();
   }
-  bool handle(std::string_view, CommandCall&, AppHandle&) override { return false; }
+
+  bool handle(std::string_view command, CommandCall& call, AppHandle& app) override {
+    if (command == "open_url") {
+      open_url(command, call, app);
+    } else if (command == "open_path") {
+      open_path(command, call, app);
+    } else if (command == "reveal_item_in_dir") {
+      reveal_item_in_dir(command, call);
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  // The set-up step, at the first initialisation only. GIO looks handlers up afresh at every call,
+  // so that a handler installed while the program runs is used; there is nothing to keep.
+  void set_up() { set_up_ = true; }
+
+  bool set_up_ = false;
 };
 
 }  // namespace

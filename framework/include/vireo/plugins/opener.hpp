@@ -3,12 +3,22 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 
 #include "vireo/app.hpp"
 
 namespace vireo::opener {
 
-// The plug-in with its default settings.
+// The plug-in with its default settings. Its page initialisation script is the external link
+// opener; its commands are "open_url", "open_path" and "reveal_item_in_dir".
 std::unique_ptr<Plugin> create_plugin();
+
+// The external link opener, injected into every frame of every page.
+std::string_view link_opener_script();
+
+// The opener's page API: adds window.__VIREO__.opener (openUrl, openPath, revealItemInDir) when
+// window.__VIREO__ exists. Meant as a text of the manifest's page API scripts, after the
+// framework's own bundle.
+std::string_view page_api_script();
 
 }  // namespace vireo::opener

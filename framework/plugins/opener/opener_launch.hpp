@@ -1,0 +1,34 @@
+// Starting programs for the opener through GIO: the desktop's default handler for an address, or a
+// program the call names. Never through a shell: whatever an address holds, it reaches the program
+// as one argument. Main thread only; the outcome is reported on the main context.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace vireo::opener {
+
+// Called once with nothing on success, or with the reason the launch failed.
+using LaunchDone = std::function<void(std::optional<std::string> error)>;
+
+// What to open: the address GIO hands to applications, and the text given to a plain executable
+// (the address itself, or the file's path for a file).
+struct LaunchTarget {
+  std::string uri;
+  std::string argument;
+};
+
+// "file://" address of an absolute path.
+std::string file_uri(const std::string& absolute_path);
+
+// The desktop's default handler for the address's scheme (or the file's type), as GIO finds it in
+// the XDG application and mime-type lists.
+void open_with_default_handler(const std::string& uri, LaunchDone done);
+
+// The named program: an installed application by its desktop-file id ("org.example.App" or
+// "org.example.App.desktop"), else an executable by absolute path or found on PATH, started with
+// the target as its single argument.
+void open_with_program(const std::string& program, const LaunchTarget& target, LaunchDone done);
+
+}  // namespace vireo::opener

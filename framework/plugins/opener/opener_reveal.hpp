@@ -1,0 +1,19 @@
+// Showing files in the desktop's file manager: the freedesktop FileManager1 ShowItems call on the
+// session bus, and when no file manager answers it, the containing folders opened with their
+// default handler. Main thread only; the outcome is reported on the main context.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "opener/opener_launch.hpp"
+
+namespace vireo::opener {
+
+// How long the file manager may take to answer before the folders are opened instead.
+inline constexpr int kShowItemsTimeoutMs = 5000;
+
+// `paths` are absolute paths of existing items, at least one.
+void reveal_items(const std::vector<std::string>& paths, LaunchDone done);
+
+}  // namespace vireo::opener

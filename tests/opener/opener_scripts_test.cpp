@@ -1,0 +1,252 @@
+// The opener's page scripts in a real WebKitGTK view, with a stand-in command bridge that records
+// what they send: which clicks the external link opener takes over, and what the page API sends.
+// Needs a display (run under Xvfb).
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include "vireo/plugins/opener.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+
+// Records every invoke() as [command, args] in window.__calls, and answers with null.
+constexpr char kRecordingBridge[] = R"js(
+  window.__calls = [];
+  Object.defineProperty(window, '__VIREO_INTERNALS__', {value: Object.freeze({
+    invoke(command, args = {}) {
+      window.__calls.push([command, JSON.parse(JSON.stringify(args))]);
+      return Promise.resolve(null);
+    },
+  })});
+)js";
+
+constexpr char kPageApiGlobal[] = "window.__VIREO__ = {};";
+
+bool run_until(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  const guint wake = g_timeout_add(
+      20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+  while (!done() && std::chrono::steady_clock::now() < deadline) g_main_context_iteration(nullptr, TRUE);
+  g_source_remove(wake);
+  return done();
+}
+
+// One web view whose every page gets `scripts` at document start, in order.
+class ScriptedView {
+ public:
+  explicit ScriptedView(std::initializer_list<std::string_view> scripts) {
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    for (std::string_view source : scripts) {
+      const std::string text(source);
+      WebKitUserScript* script =
+          webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                 WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+      webkit_user_content_manager_add_script(content, script);
+      webkit_user_script_unref(script);
+    }
+    view_ = WEBKIT_WEB_VIEW(webkit_web_view_new_with_user_content_manager(content));
+    g_object_unref(content);
+    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(window_), 800, 600);
+    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+    gtk_widget_show_all(window_);
+  }
+  ~ScriptedView() { gtk_widget_destroy(window_); }
+  ScriptedView(const ScriptedView&) = delete;
+  ScriptedView& operator=(const ScriptedView&) = delete;
+
+  void load(const std::string& html) {
+    bool finished = false;
+    const gulong changed = g_signal_connect(
+        view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+          if (event == WEBKIT_LOAD_FINISHED) *static_cast<bool*>(data) = true;
+        }),
+        &finished);
+    webkit_web_view_load_html(view_, html.c_str(), "https://page.example/dir/");
+    EXPECT_TRUE(run_until([&] { return finished; }));
+    g_signal_handler_disconnect(view_, changed);
+  }
+
+  // Runs `body` as an async function in the page; returns its result through JSON.
+  json call(const std::string& body) {
+    struct Outcome {
+      bool done = false;
+      std::string value;
+      std::string error;
+    } outcome;
+    const std::string wrapped = "return JSON.stringify(await (async () => {" + body + "})());";
+    webkit_web_view_call_async_javascript_function(
+        view_, wrapped.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+          auto* out = static_cast<Outcome*>(data);
+          GError* error = nullptr;
+          JSCValue* value =
+              webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+          if (value != nullptr) {
+            char* text = jsc_value_to_string(value);
+            out->value = text;
+            g_free(text);
+            g_object_unref(value);
+          } else {
+            out->error = error != nullptr ? error->message : "no result";
+            g_clear_error(&error);
+          }
+          out->done = true;
+        },
+        &outcome);
+    if (!run_until([&] { return outcome.done; })) ADD_FAILURE() << "script did not finish: " << body;
+    if (!outcome.error.empty()) ADD_FAILURE() << "script failed: " << outcome.error;
+    return outcome.value.empty() || outcome.value == "undefined" ? json() : json::parse(outcome.value);
+  }
+
+ private:
+  WebKitWebView* view_ = nullptr;
+  GtkWidget* window_ = nullptr;
+};
+
+class OpenerScripts : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "no display: run under Xvfb"; }
+};
+
+constexpr char kLinks[] = R"html(<!doctype html><body>
+<a id="blank" href="https://velmora.app/docs?x=1" target="_blank"><span id="inner">docs</span></a>
+<a id="blank-caps" href="https://velmora.app/" target="_BLANK">caps</a>
+<a id="self" href="https://velmora.app/self">self</a>
+<a id="relative" href="other.html" target="_blank">relative</a>
+<a id="mail" href="mailto:a@b.example" target="_blank">mail</a>
+<a id="tel" href="tel:+15551234567">tel</a>
+<a id="ftp" href="ftp://files.example/x" target="_blank">ftp</a>
+<a id="js" href="javascript:void 0" target="_blank">js</a>
+<a id="data" href="data:text/plain,hi" target="_blank">data</a>
+<a id="nohref" target="_blank">none</a>
+<a id="handled" href="https://velmora.app/handled" target="_blank">handled</a>
+<div id="plain">no link</div>
+<script>
+  document.getElementById('handled').addEventListener('click', (e) => e.preventDefault());
+  // Runs after the opener's listener (added at document start): notes what the opener did, then
+  // keeps the page from navigating away for the next click.
+  window.addEventListener('click', (e) => {
+    window.__cancelled = e.defaultPrevented;
+    e.preventDefault();
+  });
+</script></body>)html";
+
+// Dispatches a click on `id`; reports whether the opener cancelled it and what it sent.
+std::string click(const char* id, const char* init = "{}") {
+  return std::string(R"js(
+    window.__calls.length = 0;
+    const target = document.getElementById(')js") +
+         id + R"js(');
+    const event = new MouseEvent('click', Object.assign({bubbles: true, cancelable: true, composed: true, button: 0}, )js" +
+         init + R"js());
+    target.dispatchEvent(event);
+    return {cancelled: window.__cancelled, calls: window.__calls};
+  )js";
+}
+
+TEST_F(OpenerScripts, TheLinkOpenerTakesOverNewWindowLinksToExternalAddressesOnly) {
+  ScriptedView view({kRecordingBridge, vireo::opener::link_opener_script()});
+  view.load(kLinks);
+  struct Case {
+    const char* id;
+    const char* init;
+    std::optional<const char*> opened;
+  };
+  const Case cases[] = {
+      {"blank", "{}", "https://velmora.app/docs?x=1"},
+      {"inner", "{}", "https://velmora.app/docs?x=1"},  // the click lands on the link's content
+      {"blank-caps", "{}", "https://velmora.app/"},
+      {"relative", "{}", "https://page.example/dir/other.html"},
+      {"mail", "{}", "mailto:a@b.example"},
+      {"self", "{ctrlKey: true}", "https://velmora.app/self"},
+      {"self", "{shiftKey: true}", "https://velmora.app/self"},
+      {"self", "{metaKey: true}", "https://velmora.app/self"},
+      {"tel", "{ctrlKey: true}", "tel:+15551234567"},
+      {"self", "{}", std::nullopt},
+      {"self", "{altKey: true}", std::nullopt},
+      {"tel", "{}", std::nullopt},
+      {"blank", "{button: 1}", std::nullopt},
+      {"ftp", "{}", std::nullopt},
+      {"js", "{}", std::nullopt},
+      {"data", "{ctrlKey: true}", std::nullopt},
+      {"nohref", "{}", std::nullopt},
+      {"handled", "{}", std::nullopt},  // the page cancelled it first
+      {"plain", "{ctrlKey: true}", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const json outcome = view.call(click(c.id, c.init));
+    if (c.opened) {
+      EXPECT_EQ(outcome["calls"],
+                json::array({json::array({"plugin:opener|open_url", {{"url", *c.opened}}})}))
+          << c.id << " " << c.init;
+      EXPECT_EQ(outcome["cancelled"], true) << c.id << " " << c.init;
+    } else {
+      EXPECT_EQ(outcome["calls"], json::array()) << c.id << " " << c.init;
+    }
+  }
+}
+
+TEST_F(OpenerScripts, ALinkOpenerWithoutTheBridgeLeavesClicksAlone) {
+  ScriptedView view({vireo::opener::link_opener_script()});
+  view.load(R"html(<a id="blank" href="https://velmora.app/" target="_blank">x</a>)html");
+  EXPECT_EQ(view.call(R"js(
+    const event = new MouseEvent('click', {bubbles: true, cancelable: true});
+    let prevented = null;
+    window.addEventListener('click', (e) => { prevented = e.defaultPrevented; e.preventDefault(); }, {once: true});
+    document.getElementById('blank').dispatchEvent(event);
+    return prevented;
+  )js"),
+            false);
+}
+
+TEST_F(OpenerScripts, ThePageApiSendsTheOpenersCommands) {
+  ScriptedView view({kRecordingBridge, kPageApiGlobal, vireo::opener::page_api_script()});
+  view.load("<!doctype html><p>api</p>");
+  const json sent = view.call(R"js(
+    const opener = window.__VIREO__.opener;
+    const answers = [
+      await opener.openUrl('https://velmora.app/'),
+      await opener.openUrl('https://velmora.app/', 'firefox'),
+      await opener.openPath('/tmp/a b'),
+      await opener.openPath('/tmp/x', 'gedit'),
+      await opener.revealItemInDir('/tmp/one'),
+      await opener.revealItemInDir(['/tmp/one', '/tmp/two']),
+    ];
+    return {answers, calls: window.__calls};
+  )js");
+  EXPECT_EQ(sent["answers"], json::array({nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}));
+  EXPECT_EQ(sent["calls"], json::parse(R"([
+    ["plugin:opener|open_url", {"url": "https://velmora.app/"}],
+    ["plugin:opener|open_url", {"url": "https://velmora.app/", "with": "firefox"}],
+    ["plugin:opener|open_path", {"path": "/tmp/a b"}],
+    ["plugin:opener|open_path", {"path": "/tmp/x", "with": "gedit"}],
+    ["plugin:opener|reveal_item_in_dir", {"paths": ["/tmp/one"]}],
+    ["plugin:opener|reveal_item_in_dir", {"paths": ["/tmp/one", "/tmp/two"]}]
+  ])"));
+
+  EXPECT_EQ(view.call(R"js(
+    const before = window.__VIREO__.opener;
+    window.__VIREO__.opener = null;
+    delete window.__VIREO__.opener;
+    try { window.__VIREO__.opener.openUrl = null; } catch (_) {}
+    return [window.__VIREO__.opener === before, typeof before.openUrl,
+            Object.keys(window.__VIREO__), Object.keys(before).sort()];
+  )js"),
+            json::parse(R"([true, "function", ["opener"], ["openPath", "openUrl", "revealItemInDir"]])"));
+}
+
+TEST_F(OpenerScripts, ThePageApiAddsNothingWithoutThePageApiGlobal) {
+  ScriptedView view({kRecordingBridge, vireo::opener::page_api_script()});
+  view.load("<!doctype html><p>no api</p>");
+  EXPECT_EQ(view.call("return typeof window.__VIREO__;"), "undefined");
+}
+
+}  // namespace
