@@ -262,7 +262,7 @@ TEST(LinkOpener, TheWelcomePagesLogosOpenTheirSitesInTheDefaultHandler) {
 // Disabled until the page API bundle leaves window.__VIREO__ extensible: its epilogue freezes the
 // object, so the opener's page API, which runs after it, cannot add "opener" (the test passes with
 // the members made read-only one by one instead of freezing the object).
-TEST(OpenerPageApi, DISABLED_ALocalPageOpensAnAddressThroughWindowVireoOpener) {
+TEST(OpenerPageApi, ALocalPageOpensAnAddressThroughWindowVireoOpener) {
   Session session("api.html");
   auto report = session.site().wait_for("/api", kStartDeadline);
   ASSERT_TRUE(report) << session.standard_error();
