@@ -58,14 +58,25 @@ void apply_web_settings(WebKitSettings* settings, const WindowSettings& s) {
   if (s.user_agent) webkit_settings_set_user_agent(settings, s.user_agent->c_str());
 }
 
+// A proxy for the web context's network traffic. WebKitGTK sets proxies per context, so the last
+// window that names one decides for all.
+void apply_proxy(WebKitWebContext* context, const Url& proxy) {
+  WebKitNetworkProxySettings* proxy_settings = webkit_network_proxy_settings_new(proxy.text.c_str(), nullptr);
+  webkit_website_data_manager_set_network_proxy_settings(webkit_web_context_get_website_data_manager(context),
+                                                         WEBKIT_NETWORK_PROXY_MODE_CUSTOM, proxy_settings);
+  webkit_network_proxy_settings_free(proxy_settings);
+}
+
 }  // namespace
 
 GtkWidget* create_web_view(Application::State& app, const WindowSettings& settings) {
   auto content = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
   add_page_scripts(content.get(), app);
 
+  // An incognito view keeps its browsing data in memory only, apart from the persistent store.
   GtkWidget* widget = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context.get(),
-                                              "user-content-manager", content.get(), nullptr));
+                                              "user-content-manager", content.get(), "is-ephemeral",
+                                              static_cast<gboolean>(settings.incognito), nullptr));
   auto* view = WEBKIT_WEB_VIEW(widget);
   apply_web_settings(webkit_web_view_get_settings(view), settings);
 
@@ -81,6 +92,12 @@ GtkWidget* create_web_view(Application::State& app, const WindowSettings& settin
     g_signal_connect(widget, "key-press-event", G_CALLBACK(on_zoom_key), nullptr);
   }
   if (!settings.drag_drop_enabled) gtk_drag_dest_unset(widget);
+  if (settings.proxy_url) apply_proxy(app.web_context.get(), *settings.proxy_url);
+  if (settings.theme) {
+    // GTK 3 has one colour scheme for the whole application; pages follow it (prefers-color-scheme).
+    g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme",
+                 static_cast<gboolean>(*settings.theme == Theme::Dark), nullptr);
+  }
   return widget;
 }
 
