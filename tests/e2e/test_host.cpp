@@ -2,24 +2,30 @@
 // table, page scripts) and router, with one window on the address given, and the application's own
 // origin served from a directory of test pages instead of the embedded welcome page.
 //
-//   vireo_test_host <url> [--label <label>] [--title <title>] [--pages <dir>] [--inject <script>]
-//                         [--print-key]
+//   vireo_test_host <url> [--label <label>] [--title <title>] [--pages <dir>] [--print-key]
+//                   [--inject <script>] [--second-window <url>] [--grant-window <label>] [--native-echo]
 //
 // --inject adds a script that every frame runs at document start, as a plug-in's page script would,
 // so that a test can drive a page it does not own (the embedded welcome page).
 //
 // A <url> without "://" (or under vireo://localhost/) is a path of the application's own origin.
+// --second-window opens a second window, labelled "second", on <url>. The access table grants the
+// window "main" only; --grant-window adds <label> to the windows of every grant, so that pages in
+// two windows can both call plug-in commands. --native-echo adds a native listener of the event
+// "native-ping" that emits "native-pong" with {"received": <payload>} to every listener.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "embedded_assets.hpp"
 #include "route_command.hpp"
 #include "velmora/build_manifest.hpp"
 #include "vireo/app.hpp"
+#include "vireo/events.hpp"
 #include "vireo/fatal.hpp"
 #include "vireo/plugins/opener.hpp"
 
@@ -64,6 +70,26 @@ class InjectedScriptPlugin final : public vireo::Plugin {
   std::string script_;
 };
 
+vireo::WindowUrl parse_window_url(const std::string& url) {
+  constexpr std::string_view kAppPrefix = "vireo://localhost/";
+  if (url.rfind(kAppPrefix, 0) == 0) return {vireo::WindowUrl::Kind::App, url.substr(kAppPrefix.size())};
+  // A path may carry "://" in its query or fragment ("index.html#report=http://..."): only a scheme
+  // before the first "/", "?" or "#" makes an external address.
+  const auto scheme_end = url.find("://");
+  if (scheme_end == std::string::npos || url.find_first_of("/?#") < scheme_end) {
+    return {vireo::WindowUrl::Kind::App, url};
+  }
+  return {vireo::WindowUrl::Kind::External, url};
+}
+
+void grant_window(vireo::ApplicationManifest& manifest, const std::string& label) {
+  auto pattern = vireo::LabelPattern::compile(label);
+  if (!pattern) vireo::fatal_stop("bad --grant-window label: " + pattern.error().debug);
+  for (auto& [key, grants] : manifest.resolved_access.allowed_commands) {
+    for (auto& grant : grants) grant.window_patterns.push_back(*pattern);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -73,20 +99,13 @@ int main(int argc, char** argv) {
   }
   vireo::ApplicationManifest manifest = velmora::build_application_manifest(velmora::embedded_asset_map());
   vireo::WindowSettings window;
-  const std::string url = argv[1];
-  constexpr std::string_view kAppPrefix = "vireo://localhost/";
-  if (url.rfind(kAppPrefix, 0) == 0) {
-    window.url = {vireo::WindowUrl::Kind::App, url.substr(kAppPrefix.size())};
-  } else if (const auto scheme_end = url.find("://");
-             scheme_end == std::string::npos || url.find_first_of("/?#") < scheme_end) {
-    window.url = {vireo::WindowUrl::Kind::App, url};
-  } else {
-    window.url = {vireo::WindowUrl::Kind::External, url};
-  }
+  window.url = parse_window_url(argv[1]);
   window.title = "Vireo Test Host";
   window.width = 1280;
   window.height = 800;
+  std::vector<vireo::WindowSettings> windows;
   bool print_key = false;
+  bool native_echo = false;
   std::optional<std::string> injected;
   for (int i = 2; i < argc; ++i) {
     const std::string option = argv[i];
@@ -96,19 +115,38 @@ int main(int argc, char** argv) {
       window.label = argv[++i];
     } else if (i + 1 < argc && option == "--title") {
       window.title = argv[++i];
-    } else if (i + 1 < argc && option == "--inject") {
-      injected = read_text(argv[++i]).value_or("");
     } else if (i + 1 < argc && option == "--pages") {
       manifest.assets = std::make_shared<DirectoryAssetSource>(argv[++i]);
+    } else if (i + 1 < argc && option == "--second-window") {
+      vireo::WindowSettings second = window;
+      second.label = "second";
+      second.url = parse_window_url(argv[++i]);
+      windows.push_back(std::move(second));
+    } else if (i + 1 < argc && option == "--grant-window") {
+      grant_window(manifest, argv[++i]);
+    } else if (i + 1 < argc && option == "--inject") {
+      injected = read_text(argv[++i]).value_or("");
+    } else if (option == "--native-echo") {
+      native_echo = true;
     }
   }
   manifest.configuration.identifier = "dev.vireo.testhost";
-  manifest.configuration.windows = {window};
+  windows.insert(windows.begin(), window);
+  manifest.configuration.windows = std::move(windows);
 
   vireo::Builder builder;
   builder.plugin(vireo::opener::create_plugin());
   builder.command_router(std::make_unique<velmora::RouteCommand>());
   if (injected) builder.plugin(std::make_unique<InjectedScriptPlugin>(*injected));
+  if (native_echo) {
+    builder.setup([](vireo::AppHandle& app) -> vireo::Status {
+      auto id = vireo::listen_event(app, "native-ping", [&app](const vireo::Event& event) {
+        static_cast<void>(vireo::emit_event(app, "native-pong", {{"received", event.payload}}));
+      });
+      if (!id) return id.error();
+      return vireo::ok_status();
+    });
+  }
   if (print_key) {
     std::printf("invoke-key %s\n", builder.invoke_key().c_str());
     std::fflush(stdout);
