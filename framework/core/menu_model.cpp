@@ -65,7 +65,8 @@ std::string mismatch(const json& value, std::string_view expected) {
 }
 
 // Reads member `name` of `object` as a string; null or absent leaves `out` as it is.
-std::optional<std::string> read_text(const json& object, std::string_view name, std::optional<std::string>& out) {
+std::optional<std::string> read_text(const json& object, std::string_view name,
+                                     std::optional<std::string>& out) {
   const auto it = object.find(name);
   if (it == object.end() || it->is_null()) return std::nullopt;
   if (!it->is_string()) return option_error(name, mismatch(*it, "a string"));
@@ -86,8 +87,12 @@ Result<AboutMetadata, std::string> read_about(const json& value) {
   if (value.is_null()) return about;
   if (!value.is_object()) return option_error("item", mismatch(value, "About metadata (a map)"));
   const std::pair<std::string_view, std::optional<std::string>*> texts[] = {
-      {"name", &about.name},           {"version", &about.version}, {"comments", &about.comments},
-      {"copyright", &about.copyright}, {"license", &about.license}, {"website", &about.website},
+      {"name", &about.name},
+      {"version", &about.version},
+      {"comments", &about.comments},
+      {"copyright", &about.copyright},
+      {"license", &about.license},
+      {"website", &about.website},
       {"websiteLabel", &about.website_label},
   };
   for (const auto& [name, out] : texts) {

@@ -2,7 +2,7 @@
 // table, page scripts) and router, with one window on the address given, and the application's own
 // origin served from a directory of test pages instead of the embedded welcome page.
 //
-//   vireo_test_host <url> [--label <label>] [--title <title>] [--pages <dir>] [--print-key]
+//   vireo_test_host <url> [--label <label>] [--title <title>] [--pages <dir>] [--print-key] [--devtools]
 //
 // A <url> without "://" (or under vireo://localhost/) is a path of the application's own origin.
 #include <cstdio>
@@ -65,6 +65,8 @@ int main(int argc, char** argv) {
     const std::string option = argv[i];
     if (option == "--print-key") {
       print_key = true;
+    } else if (option == "--devtools") {
+      window.devtools = true;
     } else if (i + 1 < argc && option == "--label") {
       window.label = argv[++i];
     } else if (i + 1 < argc && option == "--title") {

@@ -75,7 +75,8 @@ TEST(MenuOptions, ReadsEachKindsOptions) {
   EXPECT_EQ(check->accelerator, "Ctrl+W");
 
   auto about = vireo::read_menu_options(
-      MenuKind::Predefined, json::parse(R"({"item": {"About": {"name": "Velmora", "authors": ["A", "B"]}}})"));
+      MenuKind::Predefined,
+      json::parse(R"({"item": {"About": {"name": "Velmora", "authors": ["A", "B"]}}})"));
   ASSERT_TRUE(about) << about.error();
   EXPECT_EQ(about->predefined, vireo::PredefinedItem::About);
   ASSERT_TRUE(about->about);
@@ -83,13 +84,15 @@ TEST(MenuOptions, ReadsEachKindsOptions) {
   EXPECT_EQ(about->about->authors, (std::vector<std::string>{"A", "B"}));
 
   auto menu = vireo::read_menu_options(
-      MenuKind::Menu, json::parse(R"({"items": [7, [8, "Check"], {"text": "New"}, {"text": "Sub", "items": []},
+      MenuKind::Menu,
+      json::parse(R"({"items": [7, [8, "Check"], {"text": "New"}, {"text": "Sub", "items": []},
                                                 {"item": "Copy"}, {"kind": "Icon", "icon": "document-new"}]})"));
   ASSERT_TRUE(menu) << menu.error();
   ASSERT_EQ(menu->items.size(), 6u);
   EXPECT_EQ(std::get<vireo::MenuItemReference>(menu->items[0]).rid, 7u);
   EXPECT_EQ(std::get<vireo::MenuItemReference>(menu->items[1]).kind, MenuKind::Check);
-  const MenuKind inline_kinds[] = {MenuKind::MenuItem, MenuKind::Submenu, MenuKind::Predefined, MenuKind::Icon};
+  const MenuKind inline_kinds[] = {MenuKind::MenuItem, MenuKind::Submenu, MenuKind::Predefined,
+                                   MenuKind::Icon};
   for (std::size_t i = 0; i < 4; ++i) {
     EXPECT_EQ(std::get<std::shared_ptr<vireo::MenuOptions>>(menu->items[i + 2])->kind, inline_kinds[i]);
   }
@@ -115,13 +118,16 @@ TEST(MenuOptions, NamesTheOptionThatIsWrong) {
       {MenuKind::MenuItem, R"({"accelerator": "Ctrl+Ctrl"})",
        "option `accelerator`: invalid accelerator \"Ctrl+Ctrl\": the modifier \"Ctrl\" is given twice"},
       {MenuKind::Predefined, R"({})", "option `item`: a predefined item needs its name"},
-      {MenuKind::Predefined, R"({"item": "Teleport"})", "option `item`: unknown predefined item \"Teleport\""},
+      {MenuKind::Predefined, R"({"item": "Teleport"})",
+       "option `item`: unknown predefined item \"Teleport\""},
       {MenuKind::Icon, R"({"icon": -1})",
        "option `icon`: invalid type: integer `-1`, expected an image resource id or an icon name"},
       {MenuKind::Menu, R"({"items": [[1, "Gadget"]]})", "option `items`: unknown menu kind \"Gadget\""},
       {MenuKind::Menu, R"({"items": [true]})",
-       "option `items`: invalid type: boolean `true`, expected a resource id, [rid, kind] or an item's options"},
-      {MenuKind::Menu, R"({"items": [{"text": 1}]})", "option `text`: invalid type: integer `1`, expected a string"},
+       "option `items`: invalid type: boolean `true`, expected a resource id, [rid, kind] or an item's "
+       "options"},
+      {MenuKind::Menu, R"({"items": [{"text": 1}]})",
+       "option `text`: invalid type: integer `1`, expected a string"},
       {MenuKind::Menu, R"([1])", "invalid type: sequence, expected a map of options"},
   };
   for (const Case& c : cases) {

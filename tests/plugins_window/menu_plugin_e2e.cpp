@@ -46,16 +46,21 @@ Step call(const char* text, json expected) {
 TEST(MenuPlugin, BuildsReadsAndChangesMenus) {
   // Resource ids count from 1 in a fresh program.
   expect_answers({
-      call(R"(["plugin:menu|new", {"kind": "MenuItem", "options": {"id": "open", "text": "&Open", "accelerator": "CmdOrCtrl+O"}}])",
-           ok(item(1, "open", "MenuItem"))),
-      call(R"(["plugin:menu|new", {"kind": "Check", "options": {"id": "wrap", "text": "Wrap", "checked": true}}])",
-           ok(item(2, "wrap", "Check"))),
-      call(R"(["plugin:menu|new", {"kind": "Submenu", "options": {"text": "File", "items": [1, [2, "Check"]]}}])",
-           ok(item(3, "3", "Submenu"))),
-      call(R"(["plugin:menu|new", {"kind": "Menu", "options": {"id": "bar", "items": [3]}}])", ok(item(4, "bar", "Menu"))),
+      call(
+          R"(["plugin:menu|new", {"kind": "MenuItem", "options": {"id": "open", "text": "&Open", "accelerator": "CmdOrCtrl+O"}}])",
+          ok(item(1, "open", "MenuItem"))),
+      call(
+          R"(["plugin:menu|new", {"kind": "Check", "options": {"id": "wrap", "text": "Wrap", "checked": true}}])",
+          ok(item(2, "wrap", "Check"))),
+      call(
+          R"(["plugin:menu|new", {"kind": "Submenu", "options": {"text": "File", "items": [1, [2, "Check"]]}}])",
+          ok(item(3, "3", "Submenu"))),
+      call(R"(["plugin:menu|new", {"kind": "Menu", "options": {"id": "bar", "items": [3]}}])",
+           ok(item(4, "bar", "Menu"))),
       call(R"(["plugin:menu|new", {"kind": "Predefined", "options": {"item": "SelectAll"}}])",
            ok(item(5, "5", "Predefined"))),
-      call(R"(["plugin:menu|append", {"rid": 4, "kind": "Menu", "items": [[5, "Predefined"]]}])", ok(nullptr)),
+      call(R"(["plugin:menu|append", {"rid": 4, "kind": "Menu", "items": [[5, "Predefined"]]}])",
+           ok(nullptr)),
       call(R"(["plugin:menu|prepend", {"rid": 3, "items": [{"id": "new", "text": "New"}]}])", ok(nullptr)),
       call(R"(["plugin:menu|insert", {"rid": 3, "items": [5], "position": 1}])", ok(nullptr)),
       call(R"(["plugin:menu|items", {"rid": 3}])",
@@ -77,7 +82,8 @@ TEST(MenuPlugin, BuildsReadsAndChangesMenus) {
       call(R"(["plugin:menu|remove", {"rid": 3, "item": [5, "Predefined"]}])", ok(nullptr)),
       call(R"(["plugin:menu|remove_at", {"rid": 3, "position": 0}])", ok(item(6, "new", "MenuItem"))),
       call(R"(["plugin:menu|remove_at", {"rid": 3, "position": 9}])", ok(nullptr)),
-      call(R"(["plugin:menu|items", {"rid": 3}])", ok({item(1, "open", "MenuItem"), item(2, "wrap", "Check")})),
+      call(R"(["plugin:menu|items", {"rid": 3}])",
+           ok({item(1, "open", "MenuItem"), item(2, "wrap", "Check")})),
       call(R"(["plugin:menu|new", {"kind": "Icon", "options": {"text": "Save", "icon": "document-save"}}])",
            ok(item(7, "7", "Icon"))),
       call(R"(["plugin:menu|set_icon", {"rid": 7, "icon": "edit-copy"}])", ok(nullptr)),
@@ -88,12 +94,14 @@ TEST(MenuPlugin, BuildsReadsAndChangesMenus) {
 TEST(MenuPlugin, RefusesWhatDoesNotFit) {
   const std::string nsapp = " is not supported on Linux: the ";
   expect_answers({
-      call(R"(["plugin:menu|new", {"kind": "MenuItem", "options": {"text": "x"}}])", ok(item(1, "1", "MenuItem"))),
+      call(R"(["plugin:menu|new", {"kind": "MenuItem", "options": {"text": "x"}}])",
+           ok(item(1, "1", "MenuItem"))),
       call(R"(["plugin:menu|new", {"kind": "Menu"}])", ok(item(2, "2", "Menu"))),
       call(R"(["plugin:menu|new", {"kind": "Gadget"}])",
            error("invalid args `kind` for command `new`: unknown menu kind \"Gadget\"")),
       call(R"(["plugin:menu|new", {"kind": "MenuItem", "options": {"text": 5}}])",
-           error("invalid args `options` for command `new`: option `text`: invalid type: integer `5`, expected a string")),
+           error("invalid args `options` for command `new`: option `text`: invalid type: integer `5`, "
+                 "expected a string")),
       call(R"(["plugin:menu|new", {"kind": "Menu", "options": {"items": [99]}}])",
            error("invalid args `options` for command `new`: no menu or menu item has the resource id 99")),
       call(R"(["plugin:menu|new", {"kind": "Icon", "options": {"icon": 1}}])",
@@ -107,20 +115,28 @@ TEST(MenuPlugin, RefusesWhatDoesNotFit) {
       call(R"(["plugin:menu|remove", {"rid": 2, "item": 1}])", error("resource 1 is not an item of menu 2")),
       call(R"(["plugin:menu|text", {"rid": 2}])",
            error("text needs a Submenu, MenuItem, Check, Icon or Predefined, and resource 2 is a Menu")),
-      call(R"(["plugin:menu|is_checked", {"rid": 1}])", error("is_checked needs a Check, and resource 1 is a MenuItem")),
-      call(R"(["plugin:menu|text", {"rid": 1, "kind": "Check"}])", error("resource 1 is a MenuItem, not a Check")),
+      call(R"(["plugin:menu|is_checked", {"rid": 1}])",
+           error("is_checked needs a Check, and resource 1 is a MenuItem")),
+      call(R"(["plugin:menu|text", {"rid": 1, "kind": "Check"}])",
+           error("resource 1 is a MenuItem, not a Check")),
       call(R"(["plugin:menu|set_accelerator", {"rid": 1, "accelerator": "Ctrl+"}])",
-           error("invalid args `accelerator` for command `set_accelerator`: invalid accelerator \"Ctrl+\": an empty part")),
+           error("invalid args `accelerator` for command `set_accelerator`: invalid accelerator \"Ctrl+\": "
+                 "an empty part")),
       call(R"(["plugin:menu|set_enabled", {"rid": 1}])",
-           error("invalid args `enabled` for command `set_enabled`: command set_enabled missing required key enabled")),
+           error("invalid args `enabled` for command `set_enabled`: command set_enabled missing required key "
+                 "enabled")),
       call(R"(["plugin:menu|items", {"rid": "1"}])",
            error("invalid args `rid` for command `items`: invalid type: string \"1\", expected u32")),
-      call(R"(["plugin:menu|set_as_window_menu", {"rid": 1}])", error("resource 1 is a MenuItem, not a Menu")),
-      call(R"(["plugin:menu|set_as_window_menu", {"rid": 2, "window": "other"}])", error("window \"other\" not found")),
+      call(R"(["plugin:menu|set_as_window_menu", {"rid": 1}])",
+           error("resource 1 is a MenuItem, not a Menu")),
+      call(R"(["plugin:menu|set_as_window_menu", {"rid": 2, "window": "other"}])",
+           error("window \"other\" not found")),
       call(R"(["plugin:menu|set_as_windows_menu_for_nsapp", {"rid": 2}])",
-           error("set_as_windows_menu_for_nsapp" + nsapp + "Window menu of the application menu bar exists only on macOS")),
+           error("set_as_windows_menu_for_nsapp" + nsapp +
+                 "Window menu of the application menu bar exists only on macOS")),
       call(R"(["plugin:menu|set_as_help_menu_for_nsapp", {"rid": 2}])",
-           error("set_as_help_menu_for_nsapp" + nsapp + "Help menu of the application menu bar exists only on macOS")),
+           error("set_as_help_menu_for_nsapp" + nsapp +
+                 "Help menu of the application menu bar exists only on macOS")),
   });
 }
 
@@ -130,8 +146,8 @@ TEST(MenuPlugin, DefaultMenuBecomesEveryWindowsMenuBar) {
   expect_answers({
       call(R"(["plugin:menu|create_default", {}])", ok(item(1, "1", "Menu"))),
       call(R"(["plugin:menu|items", {"rid": 1}])",
-           ok({item(2, "2", "Submenu"), item(5, "5", "Submenu"), item(14, "14", "Submenu"), item(16, "16", "Submenu"),
-               item(19, "19", "Submenu")})),
+           ok({item(2, "2", "Submenu"), item(5, "5", "Submenu"), item(14, "14", "Submenu"),
+               item(16, "16", "Submenu"), item(19, "19", "Submenu")})),
       call(R"(["plugin:menu|text", {"rid": 5}])", ok("&Edit")),
       call(R"(["plugin:menu|items", {"rid": 19}])", ok({item(20, "20", "Predefined")})),
       call(R"(["plugin:menu|text", {"rid": 20}])", ok("About Velmora")),

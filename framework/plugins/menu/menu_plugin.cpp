@@ -66,7 +66,8 @@ class MenuPlugin final : public Plugin, public MenuSink {
   // The node under the arguments "rid" and "kind" (when given, the node must be of that kind).
   Result<std::shared_ptr<MenuNode>, PluginFailure> target(const PluginRequest& r) const;
   // The node of `rid`, of `kind` when given; `what` names the argument in the error.
-  Result<std::shared_ptr<MenuNode>, std::string> lookup(std::uint32_t rid, std::optional<MenuKind> kind) const;
+  Result<std::shared_ptr<MenuNode>, std::string> lookup(std::uint32_t rid,
+                                                        std::optional<MenuKind> kind) const;
   // The target, when it is one of `kinds`; otherwise "<command> needs a ..., and resource N is a ...".
   Result<std::shared_ptr<MenuNode>, PluginFailure> target_of(const PluginRequest& r,
                                                              std::initializer_list<MenuKind> kinds) const;
@@ -184,15 +185,16 @@ Result<std::shared_ptr<MenuNode>, PluginFailure> MenuPlugin::target(const Plugin
   std::optional<MenuKind> kind;
   if (*kind_name) {
     kind = parse_menu_kind(**kind_name);
-    if (!kind) return failure(wrap_argument_error(r.argument("kind"), "unknown menu kind \"" + **kind_name + "\""));
+    if (!kind)
+      return failure(wrap_argument_error(r.argument("kind"), "unknown menu kind \"" + **kind_name + "\""));
   }
   auto node = lookup(*rid, kind);
   if (!node) return failure(std::move(node).error());
   return std::move(node).value();
 }
 
-Result<std::shared_ptr<MenuNode>, PluginFailure> MenuPlugin::target_of(const PluginRequest& r,
-                                                                       std::initializer_list<MenuKind> kinds) const {
+Result<std::shared_ptr<MenuNode>, PluginFailure> MenuPlugin::target_of(
+    const PluginRequest& r, std::initializer_list<MenuKind> kinds) const {
   auto node = target(r);
   if (!node) return node;
   for (MenuKind kind : kinds) {
@@ -205,8 +207,8 @@ Result<std::shared_ptr<MenuNode>, PluginFailure> MenuPlugin::target_of(const Plu
     wanted += menu_kind_name(kind);
     ++index;
   }
-  return failure(std::string(r.command) + " needs a " + wanted + ", and resource " + std::to_string((*node)->rid) +
-                 " is a " + std::string(menu_kind_name((*node)->menu_kind())));
+  return failure(std::string(r.command) + " needs a " + wanted + ", and resource " +
+                 std::to_string((*node)->rid) + " is a " + std::string(menu_kind_name((*node)->menu_kind())));
 }
 
 json MenuPlugin::describe_registered(const std::shared_ptr<MenuNode>& node) {
@@ -221,14 +223,16 @@ json MenuPlugin::describe_or_null(const std::shared_ptr<MenuNode>& node) {
 // --- Building -----------------------------------------------------------------------------------
 
 Result<std::shared_ptr<MenuNode>, std::string> MenuPlugin::resolve(const MenuItemSpec& spec) {
-  if (const auto* reference = std::get_if<MenuItemReference>(&spec)) return lookup(reference->rid, reference->kind);
+  if (const auto* reference = std::get_if<MenuItemReference>(&spec))
+    return lookup(reference->rid, reference->kind);
   return build(*std::get<std::shared_ptr<MenuOptions>>(spec), std::nullopt);
 }
 
 Result<std::shared_ptr<MenuNode>, std::string> MenuPlugin::build(const MenuOptions& options,
                                                                  std::optional<MenuHandler> handler) {
   if (options.icon) {
-    if (const auto* rid = std::get_if<std::uint32_t>(&*options.icon); rid && !is_image_resource(*app_, *rid)) {
+    if (const auto* rid = std::get_if<std::uint32_t>(&*options.icon);
+        rid && !is_image_resource(*app_, *rid)) {
       return "option `icon`: resource " + std::to_string(*rid) + " is not an image";
     }
   }
@@ -266,7 +270,8 @@ PluginAnswer MenuPlugin::create(const PluginRequest& r) {
   auto kind_name = r.read<std::string>("kind");
   if (!kind_name) return failure(std::move(kind_name).error());
   const auto kind = parse_menu_kind(*kind_name);
-  if (!kind) return failure(wrap_argument_error(r.argument("kind"), "unknown menu kind \"" + *kind_name + "\""));
+  if (!kind)
+    return failure(wrap_argument_error(r.argument("kind"), "unknown menu kind \"" + *kind_name + "\""));
   auto handler_id = r.read<std::optional<std::uint32_t>>("handler");
   if (!handler_id) return failure(std::move(handler_id).error());
   auto options_value = find_optional_argument_value(r.argument("options"));
@@ -317,7 +322,8 @@ PluginAnswer MenuPlugin::remove(const PluginRequest& r) {
   if (!entry) return failure(std::move(entry).error());
   auto spec = read_menu_item_spec(**entry);
   if (!spec || !std::holds_alternative<MenuItemReference>(*spec)) {
-    return failure(wrap_argument_error(r.argument("item"), spec ? "expected a resource id or [rid, kind]" : spec.error()));
+    return failure(wrap_argument_error(r.argument("item"),
+                                       spec ? "expected a resource id or [rid, kind]" : spec.error()));
   }
   const auto& reference = std::get<MenuItemReference>(*spec);
   auto node = lookup(reference.rid, reference.kind);
@@ -375,10 +381,11 @@ PluginAnswer MenuPlugin::popup(const PluginRequest& r) {
     const json& value = **at;
     const bool physical = value.is_object() && value.contains("Physical");
     const json inner = value.is_object() ? value.value(physical ? "Physical" : "Logical", json()) : json();
-    if (!inner.is_object() || !inner.value("x", json()).is_number() || !inner.value("y", json()).is_number()) {
-      return failure(wrap_argument_error(r.argument("at"),
-                                         "invalid type: " + describe_json_value(value) +
-                                             ", expected {\"Logical\": {\"x\", \"y\"}} or {\"Physical\": {...}}"));
+    if (!inner.is_object() || !inner.value("x", json()).is_number() ||
+        !inner.value("y", json()).is_number()) {
+      return failure(wrap_argument_error(
+          r.argument("at"), "invalid type: " + describe_json_value(value) +
+                                ", expected {\"Logical\": {\"x\", \"y\"}} or {\"Physical\": {...}}"));
     }
     const double scale = physical ? gtk_widget_get_scale_factor(window) : 1.0;
     rect.x = static_cast<int>(inner["x"].get<double>() / scale);
@@ -394,8 +401,8 @@ PluginAnswer MenuPlugin::popup(const PluginRequest& r) {
   draw_menu_items(**menu, GTK_MENU_SHELL(popup_.get()), MenuDrawing{*this, *app_, (*host)->label(), nullptr});
   gtk_widget_show_all(popup_.get());
   gtk_menu_attach_to_widget(GTK_MENU(popup_.get()), window, nullptr);
-  gtk_menu_popup_at_rect(GTK_MENU(popup_.get()), gdk_window, &rect, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST,
-                         nullptr);
+  gtk_menu_popup_at_rect(GTK_MENU(popup_.get()), gdk_window, &rect, GDK_GRAVITY_NORTH_WEST,
+                         GDK_GRAVITY_NORTH_WEST, nullptr);
   return json();
 }
 
@@ -429,7 +436,8 @@ PluginAnswer MenuPlugin::create_default(const PluginRequest&) {
       {"&Window", {P::Minimize, P::Maximize}},
       {"&Help", {P::About}},
   };
-  for (const auto& [text, items] : submenus) (void)menu->insert(menu->children().size(), submenu(text, items));
+  for (const auto& [text, items] : submenus)
+    (void)menu->insert(menu->children().size(), submenu(text, items));
   return describe(*menu);
 }
 
@@ -485,11 +493,12 @@ void MenuPlugin::redraw_later() {
 
 // --- Item properties ----------------------------------------------------------------------------
 
-constexpr std::initializer_list<MenuKind> kTextKinds = {MenuKind::Submenu, MenuKind::MenuItem, MenuKind::Check,
-                                                        MenuKind::Icon, MenuKind::Predefined};
-constexpr std::initializer_list<MenuKind> kEnabledKinds = {MenuKind::Submenu, MenuKind::MenuItem, MenuKind::Check,
-                                                           MenuKind::Icon};
-constexpr std::initializer_list<MenuKind> kShortcutKinds = {MenuKind::MenuItem, MenuKind::Check, MenuKind::Icon};
+constexpr std::initializer_list<MenuKind> kTextKinds = {
+    MenuKind::Submenu, MenuKind::MenuItem, MenuKind::Check, MenuKind::Icon, MenuKind::Predefined};
+constexpr std::initializer_list<MenuKind> kEnabledKinds = {MenuKind::Submenu, MenuKind::MenuItem,
+                                                           MenuKind::Check, MenuKind::Icon};
+constexpr std::initializer_list<MenuKind> kShortcutKinds = {MenuKind::MenuItem, MenuKind::Check,
+                                                            MenuKind::Icon};
 
 PluginAnswer MenuPlugin::text(const PluginRequest& r) {
   auto node = target_of(r, kTextKinds);
@@ -565,7 +574,8 @@ PluginAnswer MenuPlugin::set_icon(const PluginRequest& r) {
     auto icon = read_menu_icon(**value);
     if (!icon) return failure(wrap_argument_error(r.argument("icon"), icon.error()));
     if (const auto* rid = std::get_if<std::uint32_t>(&*icon); rid && !is_image_resource(*app_, *rid)) {
-      return failure(wrap_argument_error(r.argument("icon"), "resource " + std::to_string(*rid) + " is not an image"));
+      return failure(
+          wrap_argument_error(r.argument("icon"), "resource " + std::to_string(*rid) + " is not an image"));
     }
     (*node)->icon = std::move(icon).value();
   }

@@ -31,9 +31,10 @@ void on_activate(GtkMenuItem* item, gpointer data) {
 
 void connect_activation(GtkWidget* item, const std::shared_ptr<MenuNode>& node, const MenuDrawing& drawing) {
   auto activation = std::make_unique<Activation>(Activation{&drawing.sink, node, drawing.window_label});
-  g_signal_connect_data(item, "activate", G_CALLBACK(on_activate), activation.release(),
-                        [](gpointer data, GClosure*) { std::unique_ptr<Activation>(static_cast<Activation*>(data)); },
-                        static_cast<GConnectFlags>(0));
+  g_signal_connect_data(
+      item, "activate", G_CALLBACK(on_activate), activation.release(),
+      [](gpointer data, GClosure*) { std::unique_ptr<Activation>(static_cast<Activation*>(data)); },
+      static_cast<GConnectFlags>(0));
 }
 
 void bind_accelerator(GtkWidget* item, const std::optional<std::string>& text, const MenuDrawing& drawing) {
@@ -64,7 +65,8 @@ GtkWidget* labelled_item(Application::State& app, const MenuNode& node, bool che
   }
   GtkWidget* item = gtk_menu_item_new();
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
-  if (GtkWidget* image = icon_image(app, *node.icon)) gtk_box_pack_start(GTK_BOX(box), image, FALSE, FALSE, 0);
+  if (GtkWidget* image = icon_image(app, *node.icon))
+    gtk_box_pack_start(GTK_BOX(box), image, FALSE, FALSE, 0);
   GtkWidget* text = gtk_accel_label_new(label.c_str());
   gtk_label_set_use_underline(GTK_LABEL(text), TRUE);
   gtk_label_set_xalign(GTK_LABEL(text), 0.0F);
@@ -191,7 +193,9 @@ void run_predefined(Application::State& app, const MenuNode& node, const std::st
   gtk::WindowHost* host = find_window(app, window_label);
   if (host == nullptr) return;
   GtkWindow* window = host->window();
-  const auto edit = [&](const char* command) { webkit_web_view_execute_editing_command(host->web_view(), command); };
+  const auto edit = [&](const char* command) {
+    webkit_web_view_execute_editing_command(host->web_view(), command);
+  };
   switch (node.predefined) {
     case PredefinedItem::Copy:
       return edit(WEBKIT_EDITING_COMMAND_COPY);

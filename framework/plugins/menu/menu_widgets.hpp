@@ -23,7 +23,7 @@ class MenuSink {
 struct MenuDrawing {
   MenuSink& sink;
   Application::State& app;
-  std::string window_label;      // the window whose menu this is
+  std::string window_label;     // the window whose menu this is
   GtkAccelGroup* accelerators;  // nullptr: shortcuts are neither shown nor bound
 };
 

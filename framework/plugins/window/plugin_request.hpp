@@ -46,7 +46,8 @@ void deliver_answer(CommandReplier replier, PluginAnswer answer);
 gtk::WindowHost* find_window(Application::State& app, std::string_view label);
 // The window of the argument "label", or the caller's own window when the argument is absent or
 // null. The error reads "window \"<label>\" not found".
-Result<gtk::WindowHost*, CommandError> target_window(const PluginRequest& request, std::string_view key = "label");
+Result<gtk::WindowHost*, CommandError> target_window(const PluginRequest& request,
+                                                     std::string_view key = "label");
 // The host of the web view with this id, or nothing.
 gtk::WindowHost* find_webview_host(Application::State& app, std::uint64_t webview_id);
 

@@ -36,7 +36,8 @@ void after_answer(Application::State& app, std::string label, Work work) {
         if (auto* host = find_window(*d->app, d->label)) d->work(*host);
         return G_SOURCE_REMOVE;
       },
-      deferred.release(), [](gpointer data) { std::unique_ptr<Deferred>(static_cast<Deferred*>(data)).reset(); });
+      deferred.release(),
+      [](gpointer data) { std::unique_ptr<Deferred>(static_cast<Deferred*>(data)).reset(); });
 }
 
 // A handler over the target window.
@@ -63,9 +64,9 @@ Result<std::pair<int, int>, CommandError> read_dimensions(const PluginRequest& r
   if (!found) return std::move(found).error();
   const json& value = **found;
   const auto wrong = [&] {
-    return wrap_argument_error(request.argument(key),
-                               "invalid type: " + describe_json_value(value) + ", expected {\"Logical\": {\"" +
-                                   first + "\", \"" + second + "\"}} or {\"Physical\": {...}}");
+    return wrap_argument_error(request.argument(key), "invalid type: " + describe_json_value(value) +
+                                                          ", expected {\"Logical\": {\"" + first + "\", \"" +
+                                                          second + "\"}} or {\"Physical\": {...}}");
   };
   if (!value.is_object() || value.size() != 1) return wrong();
   const bool physical = value.contains("Physical");
@@ -141,18 +142,42 @@ PluginAnswer is_(const PluginRequest& request) {
   return with_window(request, [](gtk::WindowHost& host) -> PluginAnswer { return json(Test(host)); });
 }
 
-bool fullscreen_test(gtk::WindowHost& h) { return state_has(h, GDK_WINDOW_STATE_FULLSCREEN); }
-bool minimized_test(gtk::WindowHost& h) { return state_has(h, GDK_WINDOW_STATE_ICONIFIED); }
-bool maximized_test(gtk::WindowHost& h) { return is_maximized(h); }
-bool focused_test(gtk::WindowHost& h) { return gtk_window_is_active(h.window()) != FALSE; }
-bool decorated_test(gtk::WindowHost& h) { return gtk_window_get_decorated(h.window()) != FALSE; }
-bool resizable_test(gtk::WindowHost& h) { return gtk_window_get_resizable(h.window()) != FALSE; }
-bool maximizable_test(gtk::WindowHost& h) { return h.flags().maximizable; }
-bool minimizable_test(gtk::WindowHost& h) { return h.flags().minimizable; }
-bool closable_test(gtk::WindowHost& h) { return gtk_window_get_deletable(h.window()) != FALSE; }
-bool visible_test(gtk::WindowHost& h) { return gtk_widget_get_visible(GTK_WIDGET(h.window())) != FALSE; }
-bool enabled_test(gtk::WindowHost& h) { return gtk_widget_get_sensitive(GTK_WIDGET(h.window())) != FALSE; }
-bool always_on_top_test(gtk::WindowHost& h) { return h.flags().always_on_top; }
+bool fullscreen_test(gtk::WindowHost& h) {
+  return state_has(h, GDK_WINDOW_STATE_FULLSCREEN);
+}
+bool minimized_test(gtk::WindowHost& h) {
+  return state_has(h, GDK_WINDOW_STATE_ICONIFIED);
+}
+bool maximized_test(gtk::WindowHost& h) {
+  return is_maximized(h);
+}
+bool focused_test(gtk::WindowHost& h) {
+  return gtk_window_is_active(h.window()) != FALSE;
+}
+bool decorated_test(gtk::WindowHost& h) {
+  return gtk_window_get_decorated(h.window()) != FALSE;
+}
+bool resizable_test(gtk::WindowHost& h) {
+  return gtk_window_get_resizable(h.window()) != FALSE;
+}
+bool maximizable_test(gtk::WindowHost& h) {
+  return h.flags().maximizable;
+}
+bool minimizable_test(gtk::WindowHost& h) {
+  return h.flags().minimizable;
+}
+bool closable_test(gtk::WindowHost& h) {
+  return gtk_window_get_deletable(h.window()) != FALSE;
+}
+bool visible_test(gtk::WindowHost& h) {
+  return gtk_widget_get_visible(GTK_WIDGET(h.window())) != FALSE;
+}
+bool enabled_test(gtk::WindowHost& h) {
+  return gtk_widget_get_sensitive(GTK_WIDGET(h.window())) != FALSE;
+}
+bool always_on_top_test(gtk::WindowHost& h) {
+  return h.flags().always_on_top;
+}
 
 PluginAnswer title(const PluginRequest& request) {
   return with_window(request, [](gtk::WindowHost& host) -> PluginAnswer {
@@ -225,8 +250,8 @@ PluginAnswer activity_name(const PluginRequest& request) {
 }
 
 PluginAnswer scene_identifier(const PluginRequest& request) {
-  return failure(
-      not_on_this_platform_text(request.command, "a window belongs to a scene only on iOS, and Linux has none"));
+  return failure(not_on_this_platform_text(request.command,
+                                           "a window belongs to a scene only on iOS, and Linux has none"));
 }
 
 // --- Acting on the window ---------------------------------------------------------------------
@@ -255,14 +280,30 @@ PluginAnswer act(const PluginRequest& request) {
   });
 }
 
-void maximize_act(gtk::WindowHost& h) { gtk_window_maximize(h.window()); }
-void unmaximize_act(gtk::WindowHost& h) { gtk_window_unmaximize(h.window()); }
-void minimize_act(gtk::WindowHost& h) { gtk_window_iconify(h.window()); }
-void unminimize_act(gtk::WindowHost& h) { gtk_window_deiconify(h.window()); }
-void show_act(gtk::WindowHost& h) { gtk_widget_show(GTK_WIDGET(h.window())); }
-void hide_act(gtk::WindowHost& h) { gtk_widget_hide(GTK_WIDGET(h.window())); }
-void focus_act(gtk::WindowHost& h) { gtk_window_present(h.window()); }
-void attention_act(gtk::WindowHost& h) { gtk_window_set_urgency_hint(h.window(), TRUE); }
+void maximize_act(gtk::WindowHost& h) {
+  gtk_window_maximize(h.window());
+}
+void unmaximize_act(gtk::WindowHost& h) {
+  gtk_window_unmaximize(h.window());
+}
+void minimize_act(gtk::WindowHost& h) {
+  gtk_window_iconify(h.window());
+}
+void unminimize_act(gtk::WindowHost& h) {
+  gtk_window_deiconify(h.window());
+}
+void show_act(gtk::WindowHost& h) {
+  gtk_widget_show(GTK_WIDGET(h.window()));
+}
+void hide_act(gtk::WindowHost& h) {
+  gtk_widget_hide(GTK_WIDGET(h.window()));
+}
+void focus_act(gtk::WindowHost& h) {
+  gtk_window_present(h.window());
+}
+void attention_act(gtk::WindowHost& h) {
+  gtk_window_set_urgency_hint(h.window(), TRUE);
+}
 void center_act(gtk::WindowHost& h) {
   GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(h.window()));
   GdkDisplay* display = display_of(h);

@@ -78,6 +78,29 @@
         members: Object.keys(api).sort(),
       };
     },
+    // The title bar's maximize toggle, each step waited for by the web view's resize.
+    'maximize-toggle': async () => {
+      const current = window.__VIREO__.window.getCurrentWindow();
+      const resized = () => new Promise((resolve) => addEventListener('resize', resolve, { once: true }));
+      const before = await current.isMaximized();
+      let wait = resized();
+      await current.internalToggleMaximize();
+      await wait;
+      const size = await current.innerSize();
+      const maximized = { isMaximized: await current.isMaximized(), innerSize: { width: size.width, height: size.height } };
+      wait = resized();
+      await current.internalToggleMaximize();
+      await wait;
+      return { before, maximized, after: await current.isMaximized() };
+    },
+    // The developer tools toggled open and closed again.
+    'devtools': async () => {
+      const webview = window.__VIREO__.webview.getCurrentWebview();
+      const opened = await settle(webview.internalToggleDevtools());
+      report('opened', opened);
+      await new Promise((resolve) => setTimeout(resolve, 0));
+      return settle(webview.internalToggleDevtools());
+    },
     // Menus through the page API: build, read back, change.
     'menu-api': async () => {
       const { Menu, MenuItem, Submenu, CheckMenuItem, PredefinedMenuItem } = window.__VIREO__.menu;

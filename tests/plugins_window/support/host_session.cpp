@@ -41,6 +41,7 @@ HostSession::HostSession(const std::string& query, const SessionOptions& options
     : display_(std::make_unique<PrivateDisplay>(options.window_manager)) {
   site_.serve("/calls.html", {200, "text/html", {}, read_page("calls.html")});
   site_.serve("/calls.js", {200, "text/javascript", {}, read_page("calls.js")});
+  if (options.pointer) display_->move_pointer(options.pointer->first, options.pointer->second);
   ChildOptions child;
   child.set_env = {{"DISPLAY", display_->name()},
                    {"XDG_DATA_HOME", home_.path() + "/data"},
@@ -48,7 +49,8 @@ HostSession::HostSession(const std::string& query, const SessionOptions& options
                    {"XDG_CONFIG_HOME", home_.path() + "/config"}};
   for (const auto& [name, value] : options.env) child.set_env[name] = value;
   const std::string page = "calls.html?report=" + site_.origin() + "&" + query;
-  const std::string url = options.origin == Origin::Local ? "vireo://localhost/" + page : site_.origin() + "/" + page;
+  const std::string url =
+      options.origin == Origin::Local ? "vireo://localhost/" + page : site_.origin() + "/" + page;
   std::vector<std::string> args{url, "--pages", PLUGIN_PAGES_DIR};
   args.insert(args.end(), options.host_args.begin(), options.host_args.end());
   host_ = std::make_unique<ChildProcess>(VIREO_TEST_HOST, args, child);

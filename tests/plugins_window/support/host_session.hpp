@@ -5,7 +5,9 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -23,6 +25,7 @@ struct SessionOptions {
   bool window_manager = false;
   std::map<std::string, std::string> env;
   std::vector<std::string> host_args;
+  std::optional<std::pair<int, int>> pointer;  // where the pointer is when the host starts
 };
 
 class HostSession {
@@ -31,7 +34,8 @@ class HostSession {
   HostSession(const std::string& query, const SessionOptions& options = {});
 
   // The JSON that the page reported under `name`; null (and a test failure) when it never came.
-  nlohmann::json wait_report(const std::string& name, std::chrono::milliseconds timeout = std::chrono::seconds(60));
+  nlohmann::json wait_report(const std::string& name,
+                             std::chrono::milliseconds timeout = std::chrono::seconds(60));
   // The host's window as the X server has it (a test failure when it never appears).
   ClientWindow window();
   PrivateDisplay& display() { return *display_; }

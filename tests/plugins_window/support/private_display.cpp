@@ -20,8 +20,8 @@ std::optional<long> cardinal(Display* display, Window window, const char* name) 
   int format = 0;
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
-  if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1, False, AnyPropertyType, &type,
-                         &format, &count, &after, &data) != Success ||
+  if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1, False, AnyPropertyType,
+                         &type, &format, &count, &after, &data) != Success ||
       data == nullptr || count == 0) {
     if (data != nullptr) XFree(data);
     return std::nullopt;
@@ -73,8 +73,8 @@ PrivateDisplay::PrivateDisplay(bool window_manager) {
   XSelectInput(display_, root, PropertyChangeMask);
   ChildOptions options;
   options.set_env = {{"DISPLAY", name_}};
-  window_manager_ = std::make_unique<ChildProcess>("/usr/bin/openbox", std::vector<std::string>{"--sm-disable"},
-                                                   options);
+  window_manager_ =
+      std::make_unique<ChildProcess>("/usr/bin/openbox", std::vector<std::string>{"--sm-disable"}, options);
   // Ready once it has announced itself on the root window.
   while (!cardinal(display_, root, "_NET_SUPPORTING_WM_CHECK")) {
     if (std::chrono::steady_clock::now() > deadline || !window_manager_->running()) {

@@ -47,7 +47,8 @@ class PrivateDisplay {
   // The atoms of _NET_WM_STATE by name, e.g. "_NET_WM_STATE_MAXIMIZED_VERT".
   std::vector<std::string> net_wm_state(XWindow window);
   // Waits until `window`'s _NET_WM_STATE holds (or lacks) `atom`; false when the deadline passes.
-  bool wait_for_state(XWindow window, const std::string& atom, bool present, std::chrono::milliseconds timeout);
+  bool wait_for_state(XWindow window, const std::string& atom, bool present,
+                      std::chrono::milliseconds timeout);
   // The window that has the keyboard focus, as its ancestor that is a child of the root window.
   XWindow focus_top_level();
   // `window`'s ancestor that is a child of the root window (a window manager's frame).
