@@ -202,13 +202,13 @@ TEST(WindowPlugin, PageApiWrapsTheCommands) {
                                      "webview", "webviewWindow", "window"}));
 }
 
+// The inspector docks below the page: the page's viewport shrinks while it is open.
 TEST(WebviewPlugin, DevtoolsOpenAndCloseWhenTheWebViewHasThem) {
   e2e::SessionOptions options;
   options.host_args = {"--devtools"};
   e2e::HostSession session("scenario=devtools", options);
-  EXPECT_EQ(session.wait_report("opened"), ok(nullptr));
-  EXPECT_EQ(session.wait_report("result"), ok(nullptr));
-  EXPECT_TRUE(session.host().running());
+  EXPECT_EQ(session.wait_report("result"),
+            (json{{"opened", ok(nullptr)}, {"closed", ok(nullptr)}, {"shrank", true}, {"restored", true}}));
 }
 
 // Every granted command of the three plug-ins, and the tray's.

@@ -96,10 +96,16 @@
     // The developer tools toggled open and closed again.
     'devtools': async () => {
       const webview = window.__VIREO__.webview.getCurrentWebview();
+      const before = innerHeight;
+      const resized = () => new Promise((resolve) => addEventListener('resize', resolve, { once: true }));
+      let wait = resized();
       const opened = await settle(webview.internalToggleDevtools());
-      report('opened', opened);
-      await new Promise((resolve) => setTimeout(resolve, 0));
-      return settle(webview.internalToggleDevtools());
+      await wait;
+      const whileOpen = innerHeight;
+      wait = resized();
+      const closed = await settle(webview.internalToggleDevtools());
+      await wait;
+      return { opened, closed, shrank: whileOpen < before, restored: innerHeight === before };
     },
     // Menus through the page API: build, read back, change.
     'menu-api': async () => {
