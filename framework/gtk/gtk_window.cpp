@@ -59,16 +59,34 @@ std::string resolve_window_url(const WindowUrl& url) {
   return std::string(kAppOrigin) + "/" + std::string(path);
 }
 
+void apply_window_functions(GtkWindow* window, const WindowFlags& flags) {
+  GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
+  if (gdk_window == nullptr) return;
+  // With GDK_FUNC_ALL set, the other bits name the functions taken away.
+  int removed = 0;
+  if (!gtk_window_get_deletable(window)) removed |= GDK_FUNC_CLOSE;
+  if (!flags.maximizable) removed |= GDK_FUNC_MAXIMIZE;
+  if (!flags.minimizable) removed |= GDK_FUNC_MINIMIZE;
+  gdk_window_set_functions(gdk_window, static_cast<GdkWMFunction>(GDK_FUNC_ALL | removed));
+}
+
 WindowHost::WindowHost(Application::State& app, const WindowSettings& settings) : app_(app) {
   identity_ = std::make_shared<const WebviewIdentity>(
       WebviewIdentity{app.next_webview_id++, settings.label, settings.label});
+  flags_ = WindowFlags{settings.maximizable, settings.minimizable, settings.always_on_top,
+                       settings.always_on_bottom, settings.theme};
   window_ = GObjectPtr<GtkWidget>::retain(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   apply_window_settings(window(), settings);
 
+  layout_ = GObjectPtr<GtkWidget>::retain(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0));
   web_view_ = GObjectPtr<GtkWidget>::retain(create_web_view(app, settings));
-  gtk_container_add(GTK_CONTAINER(window_.get()), web_view_.get());
+  gtk_box_pack_end(GTK_BOX(layout_.get()), web_view_.get(), TRUE, TRUE, 0);
+  gtk_container_add(GTK_CONTAINER(window_.get()), layout_.get());
+  gtk_widget_show(layout_.get());
   app.ipc->add_web_view(web_view(), identity_);
   signals_.connect(window_.get(), "destroy", &WindowHost::on_destroy, this);
+  signals_.connect(window_.get(), "window-state-event", &WindowHost::on_window_state, this);
+  signals_.connect(window_.get(), "realize", &WindowHost::on_realize, this);
 
   webkit_web_view_load_uri(web_view(), resolve_window_url(settings.url).c_str());
   gtk_widget_show(web_view_.get());
@@ -81,6 +99,34 @@ WindowHost::WindowHost(Application::State& app, const WindowSettings& settings) 
 WindowHost::~WindowHost() {
   signals_.disconnect_all();
   if (window_ && !gtk_widget_in_destruction(window_.get())) gtk_widget_destroy(window_.get());
+}
+
+void WindowHost::set_menu_bar(GtkWidget* bar, GtkAccelGroup* accelerators) {
+  if (menu_bar_) gtk_container_remove(GTK_CONTAINER(layout_.get()), menu_bar_.get());
+  if (accelerators_) gtk_window_remove_accel_group(window(), accelerators_.get());
+  menu_bar_ = GObjectPtr<GtkWidget>::retain(bar);
+  accelerators_ = GObjectPtr<GtkAccelGroup>::retain(accelerators);
+  if (menu_bar_) {
+    gtk_box_pack_start(GTK_BOX(layout_.get()), menu_bar_.get(), FALSE, FALSE, 0);
+    gtk_widget_show_all(menu_bar_.get());
+  }
+  if (accelerators_) gtk_window_add_accel_group(window(), accelerators_.get());
+}
+
+gboolean WindowHost::on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self) {
+  auto& flags = static_cast<WindowHost*>(self)->flags_;
+  if ((event->changed_mask & GDK_WINDOW_STATE_ABOVE) != 0) {
+    flags.always_on_top = (event->new_window_state & GDK_WINDOW_STATE_ABOVE) != 0;
+  }
+  if ((event->changed_mask & GDK_WINDOW_STATE_BELOW) != 0) {
+    flags.always_on_bottom = (event->new_window_state & GDK_WINDOW_STATE_BELOW) != 0;
+  }
+  return FALSE;
+}
+
+void WindowHost::on_realize(GtkWidget*, gpointer self) {
+  auto* host = static_cast<WindowHost*>(self);
+  apply_window_functions(host->window(), host->flags_);
 }
 
 void WindowHost::on_destroy(GtkWidget*, gpointer self) {

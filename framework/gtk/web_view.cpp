@@ -2,6 +2,8 @@
 
 #include <webkit2/webkit2.h>
 
+#include <nlohmann/json.hpp>
+
 namespace vireo::gtk {
 namespace {
 
@@ -14,11 +16,21 @@ void add_script(WebKitUserContentManager* manager, std::string_view source) {
   webkit_user_script_unref(script);
 }
 
-// The bridge first, then the page API (when the configuration asks for it), then each plug-in's
-// own script: every frame of every page gets them before its own scripts run.
-void add_page_scripts(WebKitUserContentManager* manager, const Application::State& app) {
+// Which web view and window a page is in, for the page API's getCurrentWindow() and
+// getCurrentWebview(): window.__VIREO_WEBVIEW__ = {label, windowLabel}, read-only.
+std::string webview_identity_script(const WindowSettings& settings) {
+  const nlohmann::json identity{{"label", settings.label}, {"windowLabel", settings.label}};
+  return "Object.defineProperty(window, '__VIREO_WEBVIEW__', {value: Object.freeze(" + identity.dump() +
+         "), writable: false, configurable: false, enumerable: false});";
+}
+
+// The bridge first, the web view's identity, then the page API (when the configuration asks for
+// it), then each plug-in's own script: every frame of every page gets them before its own scripts.
+void add_page_scripts(WebKitUserContentManager* manager, const Application::State& app,
+                      const WindowSettings& settings) {
   const auto& record = app.record;
   add_script(manager, record.bridge_script);
+  add_script(manager, webview_identity_script(settings));
   if (record.manifest.configuration.global_page_api && record.manifest.page_api_scripts) {
     for (const auto& script : *record.manifest.page_api_scripts) add_script(manager, script);
   }
@@ -71,7 +83,7 @@ void apply_proxy(WebKitWebContext* context, const Url& proxy) {
 
 GtkWidget* create_web_view(Application::State& app, const WindowSettings& settings) {
   auto content = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
-  add_page_scripts(content.get(), app);
+  add_page_scripts(content.get(), app, settings);
 
   // An incognito view keeps its browsing data in memory only, apart from the persistent store.
   GtkWidget* widget = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context.get(),

@@ -3,7 +3,8 @@
 // origin served from a directory of test pages instead of the embedded welcome page.
 //
 //   vireo_test_host <url> [--label <label>] [--title <title>] [--pages <dir>] [--print-key]
-//                   [--inject <script>] [--second-window <url>] [--grant-window <label>] [--native-echo]
+//                   [--devtools] [--inject <script>] [--second-window <url>] [--grant-window <label>]
+//                   [--native-echo]
 //
 // --inject adds a script that every frame runs at document start, as a plug-in's page script would,
 // so that a test can drive a page it does not own (the embedded welcome page).
@@ -111,6 +112,8 @@ int main(int argc, char** argv) {
     const std::string option = argv[i];
     if (option == "--print-key") {
       print_key = true;
+    } else if (option == "--devtools") {
+      window.devtools = true;
     } else if (i + 1 < argc && option == "--label") {
       window.label = argv[++i];
     } else if (i + 1 < argc && option == "--title") {

@@ -1,0 +1,47 @@
+#include "window/plugin_request.hpp"
+
+namespace vireo::plugins {
+
+void deliver_answer(CommandReplier replier, PluginAnswer answer) {
+  if (answer) {
+    respond_with_json(std::move(replier), *answer);
+  } else {
+    deliver_reply(std::move(replier), ReplyFailure{std::move(answer).error().error});
+  }
+}
+
+gtk::WindowHost* find_window(Application::State& app, std::string_view label) {
+  for (const auto& host : app.windows) {
+    if (host->identity()->window_label == label) return host.get();
+  }
+  return nullptr;
+}
+
+gtk::WindowHost* find_webview_host(Application::State& app, std::uint64_t webview_id) {
+  for (const auto& host : app.windows) {
+    if (host->identity()->id == webview_id) return host.get();
+  }
+  return nullptr;
+}
+
+Result<gtk::WindowHost*, CommandError> target_window(const PluginRequest& request, std::string_view key) {
+  auto label = request.read<std::optional<std::string>>(key);
+  if (!label) return std::move(label).error();
+  const std::string wanted = label->value_or(request.call.message.source->window_label);
+  if (auto* host = find_window(request.app, wanted)) return host;
+  return CommandError("window \"" + wanted + "\" not found");
+}
+
+int scale_factor_of(GtkWidget* widget) {
+  return gtk_widget_get_scale_factor(widget);
+}
+
+nlohmann::json physical_position(int x, int y) {
+  return {{"x", x}, {"y", y}};
+}
+
+nlohmann::json physical_size(int width, int height) {
+  return {{"width", width}, {"height", height}};
+}
+
+}  // namespace vireo::plugins
