@@ -1,0 +1,188 @@
+// The baseline of the command round-trip benchmark: a bare WebKitGTK window, no Vireo, on a page of
+// a custom scheme "bare". The page makes sequential fetch POSTs to the same scheme (a small JSON body,
+// its content type and three more headers, as a command call carries) answered at once with a JSON
+// string, first to its own origin and then to another host of the scheme (cross-origin, as the
+// command road's calls are); then sequential calls through a script message handler with reply. It
+// reports the means to the loopback address given; the program prints the gaps between arrivals of
+// each series when the page says a series is done.
+//
+//   bare_webkit_ipc <report origin> <calls> <warm-up calls>
+#include <gtk/gtk.h>
+#include <libsoup/soup.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "arrival_log.hpp"
+
+namespace {
+
+constexpr std::string_view kPage = R"html(<!doctype html>
+<html lang="en"><head><meta charset="UTF-8"><title>bare round trip</title></head><body><script>
+(async () => {
+  const params = new URLSearchParams(location.search);
+  const report = (result) => fetch(params.get('report') + '/report?result=' +
+      encodeURIComponent(JSON.stringify(result)), { mode: 'no-cors' });
+  const calls = Number(params.get('calls'));
+  const warmup = Number(params.get('warmup'));
+  const headers = {
+    'Content-Type': 'application/json',
+    'Bench-Key': 'Xo7#b2=kQ9v!Lr4@zT1w',
+    'Bench-Callback': '3735928559',
+    'Bench-Error': '3405691582',
+  };
+  const post = (url, body) => fetch(url, { method: 'POST', body, headers }).then((r) => r.json());
+  const scheme = async (base) => {
+    for (let i = 0; i < warmup; ++i) await post(base + '/call', JSON.stringify({ name: 'Ada' }));
+    await post(base + '/start', '{}');
+    const start = performance.now();
+    for (let i = 0; i < calls; ++i) await post(base + '/call', JSON.stringify({ name: 'Ada' }));
+    const total = performance.now() - start;
+    await post(base + '/done', '{}');
+    return total / calls;
+  };
+  const handler = window.webkit.messageHandlers.bench;
+  const messages = async () => {
+    for (let i = 0; i < warmup; ++i) await handler.postMessage({ op: 'call', name: 'Ada' });
+    await handler.postMessage({ op: 'start' });
+    const start = performance.now();
+    for (let i = 0; i < calls; ++i) await handler.postMessage({ op: 'call', name: 'Ada' });
+    const total = performance.now() - start;
+    await handler.postMessage({ op: 'done' });
+    return total / calls;
+  };
+  try {
+    const scheme_mean_ms = await scheme('bare://localhost');
+    const scheme_cross_mean_ms = await scheme('bare://api');
+    const handler_mean_ms = await messages();
+    report({ scheme_mean_ms, scheme_cross_mean_ms, handler_mean_ms });
+  } catch (error) {
+    report({ error: String(error) });
+  }
+})();
+</script></body></html>
+)html";
+
+constexpr std::string_view kAnswer = R"("Hello, Ada! You've been greeted from C++!")";
+
+struct GObjectUnref {
+  void operator()(gpointer object) const { g_object_unref(object); }
+};
+template <class T>
+using GObjectOwner = std::unique_ptr<T, GObjectUnref>;
+
+struct GFreeText {
+  void operator()(char* text) const { g_free(text); }
+};
+using GText = std::unique_ptr<char, GFreeText>;
+
+// The arrival logs, one per series, by name.
+using Logs = std::map<std::string, bench::ArrivalLog, std::less<>>;
+
+void finish(WebKitURISchemeRequest* request, guint status, const char* type, std::string_view body) {
+  GBytes* bytes = g_bytes_new(body.data(), body.size());
+  GObjectOwner<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
+  g_bytes_unref(bytes);
+  GObjectOwner<WebKitURISchemeResponse> response(
+      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(body.size())));
+  webkit_uri_scheme_response_set_status(response.get(), status, nullptr);
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_replace(headers, "Content-Type", type);
+  SoupMessageHeaders* asked = webkit_uri_scheme_request_get_http_headers(request);
+  if (const char* origin = asked ? soup_message_headers_get_one(asked, "Origin") : nullptr)
+    soup_message_headers_replace(headers, "Access-Control-Allow-Origin", origin);
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers);
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+// Reads the whole body, as any handler that looks at its arguments must.
+void drain_body(WebKitURISchemeRequest* request) {
+  GObjectOwner<GInputStream> stream(webkit_uri_scheme_request_get_http_body(request));
+  if (!stream) return;
+  char buffer[4096];
+  while (g_input_stream_read(stream.get(), buffer, sizeof buffer, nullptr, nullptr) > 0) {
+  }
+}
+
+void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+  Logs& logs = *static_cast<Logs*>(data);
+  const std::string_view path = webkit_uri_scheme_request_get_path(request);
+  const std::string_view uri = webkit_uri_scheme_request_get_uri(request);
+  const char* series = uri.starts_with("bare://api/") ? "bare-scheme-cross" : "bare-scheme";
+  if (path == "/bench.html") {
+    finish(request, 200, "text/html; charset=utf-8", kPage);
+  } else if (path == "/call") {
+    logs[series].record();
+    drain_body(request);
+    finish(request, 200, "application/json", kAnswer);
+  } else if (path == "/start") {
+    logs[series].clear();
+    finish(request, 200, "application/json", "true");
+  } else if (path == "/done") {
+    std::printf("%s\n", logs[series].summary(series).c_str());
+    std::fflush(stdout);
+    finish(request, 200, "application/json", "true");
+  } else {
+    finish(request, 404, "text/plain", "not found");
+  }
+}
+
+gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                    gpointer data) {
+  bench::ArrivalLog& log = (*static_cast<Logs*>(data))["bare-handler"];
+  GObjectOwner<JSCValue> op_value(jsc_value_object_get_property(value, "op"));
+  GText op(jsc_value_to_string(op_value.get()));
+  const std::string_view op_name = op ? op.get() : "";
+  JSCContext* context = jsc_value_get_context(value);
+  if (op_name == "call") {
+    log.record();
+    GObjectOwner<JSCValue> name(jsc_value_object_get_property(value, "name"));
+    GText text(jsc_value_to_string(name.get()));
+    const std::string greeting =
+        std::string("Hello, ") + (text ? text.get() : "") + "! You've been greeted from C++!";
+    GObjectOwner<JSCValue> answer(jsc_value_new_string(context, greeting.c_str()));
+    webkit_script_message_reply_return_value(reply, answer.get());
+    return TRUE;
+  }
+  if (op_name == "start") log.clear();
+  if (op_name == "done") {
+    std::printf("%s\n", log.summary("bare-handler").c_str());
+    std::fflush(stdout);
+  }
+  GObjectOwner<JSCValue> answer(jsc_value_new_boolean(context, TRUE));
+  webkit_script_message_reply_return_value(reply, answer.get());
+  return TRUE;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4 || !gtk_init_check(nullptr, nullptr)) return 2;
+  Logs logs;
+  WebKitWebContext* context = webkit_web_context_get_default();
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, "bare");
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "bare");
+  webkit_web_context_register_uri_scheme(context, "bare", on_scheme_request, &logs, nullptr);
+
+  GObjectOwner<WebKitUserContentManager> content(webkit_user_content_manager_new());
+  webkit_user_content_manager_register_script_message_handler_with_reply(content.get(), "bench", nullptr);
+  g_signal_connect(content.get(), "script-message-with-reply-received::bench", G_CALLBACK(on_message), &logs);
+
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_default_size(GTK_WINDOW(window), 1280, 800);
+  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                            "user-content-manager", content.get(), nullptr));
+  gtk_container_add(GTK_CONTAINER(window), view);
+  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  const std::string uri = std::string("bare://localhost/bench.html?report=") + argv[1] + "&calls=" + argv[2] +
+                          "&warmup=" + argv[3];
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), uri.c_str());
+  gtk_widget_show_all(window);
+  gtk_main();
+  return 0;
+}
