@@ -13,8 +13,16 @@
 
   const callbacks = new Map();
 
+  // Callback ids come from a pool of random numbers refilled 256 at a time: drawing them one by one
+  // costs more than the rest of a call's work in the page.
+  const idPool = new Uint32Array(256);
+  let idNext = idPool.length;
   function uid() {
-    return window.crypto.getRandomValues(new Uint32Array(1))[0];
+    if (idNext >= idPool.length) {
+      window.crypto.getRandomValues(idPool);
+      idNext = 0;
+    }
+    return idPool[idNext++];
   }
 
   // Registers a page-side callback under a fresh id; `once` removes it after its first call.
@@ -63,17 +71,19 @@
     return out;
   }
 
+  // The bridge's own headers win over a caller's header of the same name, in any letter case.
+  const bridgeHeaders = new Set(['content-type', 'vireo-invoke-key', 'vireo-callback', 'vireo-error']);
+
   function invoke(command, args = {}, options) {
     return new Promise((resolve, reject) => {
       const successId = uid();
       const errorId = uid();
       encodeArguments(args)
         .then(({ body, type }) => {
-          const headers = new Headers(extraHeaders(options));
-          headers.set('Content-Type', type);
-          headers.set('Vireo-Invoke-Key', invokeKey);
-          headers.set('Vireo-Callback', String(successId));
-          headers.set('Vireo-Error', String(errorId));
+          // A plain list of pairs: fetch copies it without the cost of a Headers object.
+          const headers = extraHeaders(options).filter(([name]) => !bridgeHeaders.has(name.toLowerCase()));
+          headers.push(['Content-Type', type], ['Vireo-Invoke-Key', invokeKey],
+                       ['Vireo-Callback', String(successId)], ['Vireo-Error', String(errorId)]);
           return fetch('ipc://localhost/' + encodeURIComponent(command), { method: 'POST', body, headers });
         })
         .then(processIpcMessage)
