@@ -198,7 +198,7 @@ Admission decide_admission(const IncomingRequest& request, const AdmissionContex
   AccessDecision decision = context.access.check(*command, caller);
   if (auto* refused = std::get_if<AccessRefused>(&decision)) return CallRefused{std::move(refused->message)};
   return CallAdmitted{std::move(command).value(), std::move(std::get<AccessAdmitted>(decision).grants),
-                      *success_callback, *error_callback};
+                      *success_callback, *error_callback, origin.local};
 }
 
 void report_dropped_call(const CallDropped& dropped) {

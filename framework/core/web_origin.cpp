@@ -33,10 +33,6 @@ bool is_ipv6_char(char c) {
   return is_digit(c) || (lower(c) >= 'a' && lower(c) <= 'f') || c == ':' || c == '.';
 }
 
-bool is_http(std::string_view scheme) {
-  return scheme == "http" || scheme == "https";
-}
-
 }  // namespace
 
 std::optional<int> WebOrigin::effective_port() const {
@@ -82,15 +78,13 @@ std::optional<WebOrigin> parse_web_origin(std::string_view text) {
   return origin;
 }
 
-OriginRules OriginRules::for_configuration(const AppConfiguration& configuration,
-                                           std::vector<std::string> custom_schemes) {
+OriginRules OriginRules::for_configuration(const AppConfiguration& configuration) {
   OriginRules rules;
   if (configuration.build.frontend) {
     if (const auto* address = std::get_if<Url>(&*configuration.build.frontend)) {
       rules.frontend_address = WebOrigin{lowered(address->scheme), lowered(address->host), address->port};
     }
   }
-  rules.custom_schemes = std::move(custom_schemes);
   return rules;
 }
 
@@ -101,20 +95,17 @@ CallerOrigin classify_origin(const std::string* origin_header, const OriginRules
   const std::optional<WebOrigin> origin = parse_web_origin(*origin_header);
   if (!origin) return caller;  // also "null" and an empty value
 
-  const std::string local_host = std::string(kFrameworkName) + ".localhost";
-  if (is_http(origin->scheme) && origin->host == local_host) {
-    caller.local = true;
-  } else if (!origin->port && origin->scheme + "://" + origin->host == kAppOrigin) {
+  // "http(s)://vireo.localhost" and "http(s)://<custom scheme>.localhost" name the application's
+  // own files only where the web view maps those hosts to them (WebView2 on Windows). WebKitGTK
+  // resolves every "*.localhost" host to the loopback address instead, so there they would name any
+  // local server: on this backend the application's own origin is "vireo://localhost" alone.
+  if (!origin->port && origin->scheme + "://" + origin->host == kAppOrigin) {
     // The application's own origin, "vireo://localhost", where its own files are served.
     caller.local = true;
   } else if (rules.frontend_address && origin->scheme == rules.frontend_address->scheme &&
              origin->host == rules.frontend_address->host &&
              origin->effective_port() == rules.frontend_address->effective_port()) {
     caller.local = true;
-  } else if (is_http(origin->scheme)) {
-    caller.local = std::any_of(
-        rules.custom_schemes.begin(), rules.custom_schemes.end(),
-        [&](const std::string& scheme) { return origin->host == lowered(scheme) + ".localhost"; });
   }
   return caller;
 }

@@ -58,6 +58,11 @@ void register_app_scheme(WebKitWebContext* context, std::shared_ptr<const AssetS
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
+  // Only pages of the same scheme may frame or navigate to the application's own pages: a remote
+  // site cannot load them into a frame of its own (where they would run with local rights, under
+  // its clicks) or send the window to them. X-Frame-Options and frame-ancestors do nothing for a
+  // custom scheme's answers in WebKitGTK; display isolation does.
+  webkit_security_manager_register_uri_scheme_as_display_isolated(security, kScheme);
 
   auto state = std::make_unique<SchemeState>(SchemeState{std::move(assets)});
   webkit_web_context_register_uri_scheme(

@@ -45,24 +45,45 @@ std::optional<std::vector<std::uint8_t>> read_body(WebKitURISchemeRequest* reque
 
 }  // namespace
 
+IpcTransport::IpcTransport(Application::State& app)
+    : app_(app), liveness_(std::make_shared<Liveness>(Liveness{this})) {}
+
+IpcTransport::~IpcTransport() {
+  liveness_->transport = nullptr;
+  for (auto& [view, entry] : views_) {
+    g_signal_handlers_disconnect_by_data(view, this);
+    g_object_weak_unref(G_OBJECT(view), &IpcTransport::on_view_destroyed, this);
+  }
+}
+
 void IpcTransport::register_scheme(WebKitWebContext* context) {
-  webkit_web_context_register_uri_scheme(context, "ipc", &IpcTransport::on_request, this, nullptr);
+  // The context may outlive the transport: the handler holds only a weak reference to it.
+  auto* handle = std::make_unique<std::weak_ptr<Liveness>>(liveness_).release();
+  webkit_web_context_register_uri_scheme(
+      context, "ipc", &IpcTransport::on_request, handle, [](gpointer data) {
+        const std::unique_ptr<std::weak_ptr<Liveness>> owner(static_cast<std::weak_ptr<Liveness>*>(data));
+      });
 }
 
 void IpcTransport::add_web_view(WebKitWebView* view, WebviewHandle identity) {
-  views_[view] = ViewEntry{std::move(identity), {}};
+  views_[view] = ViewEntry{std::move(identity), {}, {}, 0};
   g_signal_connect(view, "load-changed", G_CALLBACK(&IpcTransport::on_load_changed), this);
   g_object_weak_ref(G_OBJECT(view), &IpcTransport::on_view_destroyed, this);
 }
 
-void IpcTransport::on_request(WebKitURISchemeRequest* request, gpointer self) {
-  static_cast<IpcTransport*>(self)->handle(request);
+void IpcTransport::on_request(WebKitURISchemeRequest* request, gpointer data) {
+  const auto liveness = static_cast<std::weak_ptr<Liveness>*>(data)->lock();
+  if (liveness && liveness->transport != nullptr) liveness->transport->handle(request);
 }
 
 void IpcTransport::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
   if (event != WEBKIT_LOAD_STARTED) return;
   auto& views = static_cast<IpcTransport*>(self)->views_;
-  if (auto it = views.find(view); it != views.end()) it->second.pending.clear();
+  if (auto it = views.find(view); it != views.end()) {
+    it->second.pending.clear();
+    it->second.dropped.clear();
+    it->second.reported_drops = 0;
+  }
 }
 
 void IpcTransport::on_view_destroyed(gpointer self, GObject* view) {
@@ -83,15 +104,41 @@ void IpcTransport::handle(WebKitURISchemeRequest* request) {
   const IncomingRequest incoming{method ? method : "", path ? path : "", headers, entry->second.identity};
   const IpcEndpoint endpoint{app_.record.invoke_key, app_.record.origin_rules, *app_.record.access,
                              CommandHandlers{app_.record.plugins, app_.record.router.get()}, app_};
-  // The body is read only for admitted calls: reading some bodies (Blobs) crashes WebKit.
+  // The body is read only for admitted calls of local pages: reading some bodies (Blobs) crashes WebKit.
   auto read = [request](std::size_t limit) -> std::optional<std::vector<std::uint8_t>> {
     return read_body(request, limit);
   };
-  auto sink = [this, view, id](SchemeResponse response) {
-    run_on_main_thread([this, view, id, response = std::move(response)] { finish(view, id, response); });
+  // An answer may come from another thread, and after the view or the transport has gone.
+  auto sink = [liveness = std::weak_ptr<Liveness>(liveness_), view, id](SchemeResponse response) {
+    run_on_main_thread([liveness, view, id, response = std::move(response)] {
+      const auto alive = liveness.lock();
+      if (alive && alive->transport != nullptr) alive->transport->finish(view, id, response);
+    });
   };
-  // A dropped call is never finished: it is let go with the view's next load or its destruction.
-  handle_ipc_request(incoming, read, sink, endpoint);
+  if (auto dropped = handle_ipc_request(incoming, read, sink, endpoint)) {
+    keep_dropped(entry->second, id, *dropped);
+  }
+}
+
+void IpcTransport::keep_dropped(ViewEntry& entry, std::uint64_t id, const CallDropped& dropped) {
+  constexpr std::size_t kMaxDroppedCalls = 32;
+  constexpr unsigned kMaxReportedDrops = 16;
+  if (entry.reported_drops < kMaxReportedDrops) {
+    report_dropped_call(dropped);
+  } else if (entry.reported_drops == kMaxReportedDrops) {
+    report_dropped_call(CallDropped{"further dropped IPC calls from this page are not reported"});
+  }
+  if (entry.reported_drops <= kMaxReportedDrops) ++entry.reported_drops;
+
+  entry.dropped.push_back(id);
+  if (entry.dropped.size() <= kMaxDroppedCalls) return;
+  const std::uint64_t oldest = entry.dropped.front();
+  entry.dropped.pop_front();
+  if (auto pending = entry.pending.find(oldest); pending != entry.pending.end()) {
+    GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CANCELLED, "dropped"));
+    webkit_uri_scheme_request_finish_error(pending->second.get(), error.get());
+    entry.pending.erase(pending);
+  }
 }
 
 void IpcTransport::finish(WebKitWebView* view, std::uint64_t id, const SchemeResponse& response) {
@@ -101,9 +148,7 @@ void IpcTransport::finish(WebKitWebView* view, std::uint64_t id, const SchemeRes
   if (pending == entry->second.pending.end()) return;
   GObjectPtr<WebKitURISchemeRequest> request = std::move(pending->second);
   entry->second.pending.erase(pending);
-  SchemeResponse answer = response;
-  answer.headers.emplace_back("Cache-Control", "no-store");
-  finish_scheme_request(request.get(), std::move(answer));
+  finish_scheme_request(request.get(), response);
 }
 
 }  // namespace vireo::gtk

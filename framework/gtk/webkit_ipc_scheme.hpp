@@ -7,21 +7,24 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 
 #include "app_state.hpp"
 #include "gobject_ptr.hpp"
 #include "vireo/ipc.hpp"
+#include "vireo/ipc_admission.hpp"
 #include "vireo/scheme_response.hpp"
 
 namespace vireo::gtk {
 
 class IpcTransport {
  public:
-  explicit IpcTransport(Application::State& app) : app_(app) {}
+  explicit IpcTransport(Application::State& app);
   IpcTransport(const IpcTransport&) = delete;
   IpcTransport& operator=(const IpcTransport&) = delete;
+  ~IpcTransport();
 
   // Registers the "ipc" scheme on the web context. Main thread.
   void register_scheme(WebKitWebContext* context);
@@ -32,6 +35,15 @@ class IpcTransport {
   struct ViewEntry {
     WebviewHandle identity;
     std::map<std::uint64_t, GObjectPtr<WebKitURISchemeRequest>> pending;
+    // Dropped calls stay unanswered, oldest first; past kMaxDroppedCalls the oldest is let go with
+    // a load error, so that a page cannot pile up unanswered requests (and their bodies) in WebKit.
+    std::deque<std::uint64_t> dropped;
+    unsigned reported_drops = 0;  // lines written for this page, up to kMaxReportedDrops
+  };
+  // What the scheme handler and late answers hold: it outlives the transport and tells them whether
+  // the transport is still there.
+  struct Liveness {
+    IpcTransport* transport;
   };
 
   static void on_request(WebKitURISchemeRequest* request, gpointer self);
@@ -41,8 +53,10 @@ class IpcTransport {
   void handle(WebKitURISchemeRequest* request);
   // Finishes the pending request `id` of `view` with `reply`; nothing when it was let go meanwhile.
   void finish(WebKitWebView* view, std::uint64_t id, const SchemeResponse& response);
+  void keep_dropped(ViewEntry& entry, std::uint64_t id, const CallDropped& dropped);
 
   Application::State& app_;
+  std::shared_ptr<Liveness> liveness_;
   std::map<WebKitWebView*, ViewEntry> views_;
   std::uint64_t next_request_id_ = 1;
 };

@@ -120,7 +120,11 @@ class Endpoint : public testing::Test {
       }
       outcomes->push_back(std::move(out));
     };
-    vireo::handle_ipc_request(incoming, read, finish, {kKey, rules_, table_, {plugins_, &router_}, app_});
+    // A dropped call comes back unanswered, and the transport reports it, as here.
+    if (auto dropped = vireo::handle_ipc_request(incoming, read, finish,
+                                                 {kKey, rules_, table_, {plugins_, &router_}, app_})) {
+      vireo::report_dropped_call(*dropped);
+    }
     EXPECT_LE(outcomes->size(), 1u) << "a call was answered more than once";
     return outcomes->empty() ? PageOutcome{} : outcomes->front();
   }
@@ -167,6 +171,7 @@ TEST_F(Endpoint, CallerKindsAndCommandsGetTheirExactAnswers) {
       {"https://vireo.localhost:8443", "main", "https://vireo.localhost:8443"},
       {"http://evil.vireo.localhost", "main", "http://evil.vireo.localhost"},
   };
+  constexpr std::size_t kFirstRemoteRow = 4;  // callers from here on are remote
   const nlohmann::json version = {{"version", "1.0.0"}, {"grants", 1}, {"scopes", 0}};
   const auto refused = [](std::string_view command) {
     return nlohmann::json("Command " + std::string(command) + " not allowed by ACL");
@@ -193,7 +198,7 @@ TEST_F(Endpoint, CallerKindsAndCommandsGetTheirExactAnswers) {
   };
   const std::function<Cell(std::string_view)> expected_for[] = {
       local_main, local_elsewhere, local_elsewhere, local_elsewhere, remote, remote,
-      remote,     remote,          local_main,      local_main,      remote,
+      remote,     remote,          remote,          remote,          remote,
   };
   const char* commands[] = {"plugin:app|version",
                             "plugin:app|VERSION",
@@ -216,8 +221,10 @@ TEST_F(Endpoint, CallerKindsAndCommandsGetTheirExactAnswers) {
       EXPECT_EQ(got.status, want.status) << where;
       EXPECT_EQ(got.value, want.value) << where;
       EXPECT_EQ(got.allow_origin, callers[row].origin.value_or("")) << where;
-      // A refusal never needs the body.
-      EXPECT_EQ(body_reads_, want.status == 403 ? 0 : 1) << where;
+      // A refusal never needs the body, and neither does a remote caller's admitted call (the
+      // channel fetch): reading a remote page's body can crash WebKit.
+      const bool remote_caller = row >= kFirstRemoteRow;
+      EXPECT_EQ(body_reads_, want.status == 403 || remote_caller ? 0 : 1) << where;
     }
   }
 }

@@ -14,10 +14,11 @@ TEST(ClassifyOrigin, OnlyTheApplicationsOwnOriginsAreLocal) {
   const OriginCase table[] = {
       {"vireo://localhost", true},
       {"VIREO://LOCALHOST", true},
-      {"http://vireo.localhost", true},
-      {"https://vireo.localhost", true},
-      {"https://vireo.localhost:8443", true},  // port not compared
-      {"http://Vireo.Localhost:1", true},
+      // WebKitGTK resolves every "*.localhost" to the loopback address: these are local servers.
+      {"http://vireo.localhost", false},
+      {"https://vireo.localhost", false},
+      {"https://vireo.localhost:8443", false},
+      {"http://Vireo.Localhost:1", false},
       {nullptr, false},
       {"", false},
       {"null", false},
@@ -55,18 +56,18 @@ TEST(ClassifyOrigin, OnlyTheApplicationsOwnOriginsAreLocal) {
   }
 }
 
-TEST(ClassifyOrigin, FrontendAddressAndCustomSchemesExtendTheLocalOrigins) {
+TEST(ClassifyOrigin, AFrontendAddressExtendsTheLocalOrigins) {
   vireo::AppConfiguration configuration;
   configuration.build.frontend = vireo::Url::parse("http://localhost:1420/").value();
-  const auto rules = vireo::OriginRules::for_configuration(configuration, {"media"});
+  const auto rules = vireo::OriginRules::for_configuration(configuration);
   const OriginCase table[] = {
       {"http://localhost:1420", true},
       {"http://LOCALHOST:1420", true},
       {"https://localhost:1420", false},
       {"http://localhost:1421", false},
       {"http://localhost", false},
-      {"http://media.localhost", true},
-      {"https://media.localhost:3000", true},
+      {"http://media.localhost", false},
+      {"https://media.localhost:3000", false},
       {"media://localhost", false},
       {"http://evil.media.localhost", false},
       {"vireo://localhost", true},

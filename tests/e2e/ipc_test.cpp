@@ -54,6 +54,20 @@ ProbeRun run_probe(Origin origin, const std::string& probe) {
   return run;
 }
 
+// The lines about IPC calls on standard error; GLib may add warnings of its own about the machine
+// (inotify limits, the accessibility bus) that are none of the command road's business.
+std::size_t ipc_lines(const std::string& text) {
+  std::size_t count = 0;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    if (text.substr(start, end - start).find("IPC") != std::string::npos) ++count;
+    start = end + 1;
+  }
+  return count;
+}
+
 json answer(bool ok, const std::string& value) {
   return {{"ok", ok}, {"value", value}};
 }
@@ -101,6 +115,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{Origin::Remote, "app-version", answer(false, "Command plugin:app|version not allowed by ACL")},
         Case{Origin::Remote, "forged-origin", answer(false, "Command greet not allowed by ACL")},
         Case{Origin::Remote, "no-cors", answer(false, "Command greet not allowed by ACL")},
+        Case{Origin::Remote, "channel-blob",
+             json{{"answers", json::array({400, 400})},
+                  {"after", answer(false, "Command greet not allowed by ACL")}}},
         Case{Origin::Remote, "blob",
              json{{"cors", "\"Command greet not allowed by ACL\""},
                   {"after", answer(false, "Command greet not allowed by ACL")}}}),
@@ -115,13 +132,37 @@ TEST(CommandRoadLocal, WrongKeyIsDroppedWithOneLineThatHoldsNoKey) {
   ProbeRun run = run_probe(Origin::Local, "wrong-key");
   EXPECT_EQ(run.result["firstSettled"], false);
   EXPECT_EQ(run.result["second"], answer(true, "Hello, after" + kGreeting));
-  std::size_t lines = 0;
-  for (char c : run.standard_error) lines += c == '\n' ? 1u : 0u;
-  EXPECT_EQ(lines, 1u) << run.standard_error;
+  EXPECT_EQ(ipc_lines(run.standard_error), 1u) << run.standard_error;
   EXPECT_NE(run.standard_error.find("Vireo-Invoke-Key"), std::string::npos) << run.standard_error;
   EXPECT_EQ(run.standard_error.find("wrong-key-0123456789"), std::string::npos);
   ASSERT_EQ(run.key.size(), 20u);
   EXPECT_EQ(run.standard_error.find(run.key), std::string::npos);
+}
+
+TEST(CommandRoadLocal, DroppedCallsAreBoundedAndTheirLinesLimited) {
+  ProbeRun run = run_probe(Origin::Local, "drop-flood");
+  EXPECT_EQ(run.result["settled"], 8);
+  EXPECT_EQ(run.result["after"], answer(true, "Hello, after" + kGreeting));
+  // 16 calls, then one line saying the rest are not.
+  EXPECT_EQ(ipc_lines(run.standard_error), 17u) << run.standard_error;
+}
+
+// WebKitGTK resolves every "*.localhost" host to the loopback address, so "vireo.localhost" names
+// whatever local server answers there: its pages are remote.
+TEST(CommandRoadRemote, VireoLocalhostIsAnyLocalServerAndRemote) {
+  e2e::LoopbackServer site;
+  site.serve("/probe.html", {200, "text/html", {}, read_page("probe.html")});
+  site.serve("/probe.js", {200, "text/javascript", {}, read_page("probe.js")});
+  e2e::TempDir home;
+  e2e::ChildOptions options;
+  options.set_env = {{"XDG_DATA_HOME", home.path() + "/data"}, {"XDG_CACHE_HOME", home.path() + "/cache"}};
+  const std::string url = "http://vireo.localhost:" + std::to_string(site.port()) +
+                          "/probe.html?case=greet&report=" + site.origin();
+  e2e::ChildProcess app(VIREO_TEST_HOST, {url}, options);
+  auto report = site.wait_for("/report", 60s);
+  ASSERT_TRUE(report) << app.standard_error();
+  EXPECT_EQ(json::parse(report->param("result").value_or("null")),
+            answer(false, "Command greet not allowed by ACL"));
 }
 
 TEST(CommandRoadLocal, ThousandCallsInFlightAreEachAnsweredOnce) {

@@ -29,17 +29,13 @@ struct WebOrigin {
 // else (no user part, path, query or fragment). Nothing for "null" or any malformed value.
 std::optional<WebOrigin> parse_web_origin(std::string_view text);
 
-// What besides "http(s)://vireo.localhost" and the application's own origin "vireo://localhost"
-// makes a caller local.
+// What besides the application's own origin "vireo://localhost" makes a caller local.
 struct OriginRules {
   // The front-end's address when the configuration gives the front-end as an address; its pages
   // are the application's own.
   std::optional<WebOrigin> frontend_address;
-  // Custom schemes registered with the framework: "http(s)://<scheme>.localhost" is local.
-  std::vector<std::string> custom_schemes;
 
-  static OriginRules for_configuration(const AppConfiguration& configuration,
-                                       std::vector<std::string> custom_schemes = {});
+  static OriginRules for_configuration(const AppConfiguration& configuration);
 };
 
 // The caller's origin as the access test sees it. `address` is the Origin header as sent (empty

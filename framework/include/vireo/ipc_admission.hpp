@@ -57,6 +57,10 @@ struct CallAdmitted {
   std::optional<std::vector<CommandGrant>> grants;
   std::uint32_t success_callback = 0;
   std::uint32_t error_callback = 0;
+  // Whether the caller is of the application's own origin. Only such a caller's body is read: a
+  // remote caller is admitted only for the channel fetch command, which needs none, and reading a
+  // page's body can crash WebKit (Blobs).
+  bool local_caller = false;
 };
 using Admission = std::variant<CallDropped, CallRejected, CallRefused, CallAdmitted>;
 

@@ -34,11 +34,11 @@ using BodyReader = std::function<std::optional<std::vector<std::uint8_t>>(std::s
 // handler that answers later may call it from another thread.
 using ResponseSink = std::function<void(SchemeResponse)>;
 
-// Handles one request on the IPC scheme: a dropped call leaves its line on standard error and
-// `finish` uncalled; a malformed or refused call is finished at once; an admitted call's body is
-// read, parsed and dispatched, and `finish` runs when its handler answers. Main thread (the
-// handlers run on it).
-void handle_ipc_request(const IncomingRequest& request, const BodyReader& read_body, ResponseSink finish,
-                        const IpcEndpoint& endpoint);
+// Handles one request on the IPC scheme: a malformed or refused call is finished at once; an
+// admitted call's body is read, parsed and dispatched, and `finish` runs when its handler answers;
+// a dropped call leaves `finish` uncalled and is returned, for the transport to report (with
+// report_dropped_call) and to keep unanswered. Main thread (the handlers run on it).
+std::optional<CallDropped> handle_ipc_request(const IncomingRequest& request, const BodyReader& read_body,
+                                              ResponseSink finish, const IpcEndpoint& endpoint);
 
 }  // namespace vireo

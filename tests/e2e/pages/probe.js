@@ -57,6 +57,30 @@
       const after = await settle(bridge().invoke('greet', { name: 'alive' }));
       return { cors, after };
     },
+    // The channel fetch passes the access test for every caller; its body must still not be read for
+    // a remote one (Blob and File bodies crash WebKit when read).
+    'channel-blob': async () => {
+      const key = await captureKey();
+      const headers = { 'Vireo-Invoke-Key': key, 'Vireo-Callback': '1', 'Vireo-Error': '2' };
+      const form = new FormData();
+      form.append('file', new File(['x'], 'x.txt'));
+      const answers = [];
+      for (const body of [new Blob(['x']), form]) {
+        answers.push(await rawCall('plugin:__VIREO_CHANNEL__|fetch', { body, headers }).then((r) => r.status, (e) => String(e)));
+      }
+      const after = await settle(bridge().invoke('greet', { name: 'alive' }));
+      return { answers, after };
+    },
+    // Dropped calls stay unanswered, but only so many: past 32 per page the oldest are let go.
+    'drop-flood': async () => {
+      const calls = Array.from({ length: 40 }, () => rawCall('greet', { mode: 'no-cors', body: 'x'.repeat(1000) }));
+      let settled = 0;
+      calls.forEach((c) => c.then(() => { settled++; }, () => { settled++; }));
+      await Promise.allSettled(calls.slice(0, 8));
+      const after = await settle(bridge().invoke('greet', { name: 'after' }));
+      await new Promise((r) => setTimeout(r, 0));
+      return { settled, after };
+    },
     // 1,000 calls in flight at once, each answered once, with its own name.
     'many': async () => {
       const names = Array.from({ length: 1000 }, (_, i) => 'n' + i);
