@@ -8,7 +8,7 @@
 
 #include "builtin/builtin_plugins.hpp"
 #include "vireo/platform_support.hpp"
-#include "window/plugin_request.hpp"
+#include "window/window_lookup.hpp"
 #include "window/window_queries.hpp"
 
 namespace vireo::plugins {
@@ -429,10 +429,7 @@ PluginAnswer set_visible_on_all_workspaces(const PluginRequest& r) {
   });
 }
 
-struct Command {
-  std::string_view name;
-  PluginHandler handler;
-};
+using Command = CommandEntry<PluginHandler>;
 
 constexpr std::array kCommands{
     Command{"get_all_windows", get_all_windows},
@@ -493,25 +490,10 @@ constexpr std::array kCommands{
     Command{"set_visible_on_all_workspaces", set_visible_on_all_workspaces},
 };
 
-class WindowPlugin final : public Plugin {
- public:
-  std::string_view name() const override { return kPlugin; }
-  Status initialize(AppHandle&, const json&) override { return ok_status(); }
-  bool handle(std::string_view command, CommandCall& call, AppHandle& app) override {
-    for (const auto& entry : kCommands) {
-      if (entry.name != command) continue;
-      const PluginRequest request{kPlugin, command, call, state_of(app)};
-      deliver_answer(std::move(call.replier), entry.handler(request));
-      return true;
-    }
-    return false;
-  }
-};
-
 }  // namespace
 
 std::unique_ptr<Plugin> make_window_plugin() {
-  return std::make_unique<WindowPlugin>();
+  return std::make_unique<TablePlugin>(kPlugin, kCommands);
 }
 
 }  // namespace vireo::plugins
