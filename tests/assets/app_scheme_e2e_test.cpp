@@ -4,21 +4,17 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <chrono>
-#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "embedded_assets.hpp"
+#include "page_script.hpp"
 #include "webkit_app_scheme.hpp"
 
 namespace {
 
-using namespace std::chrono_literals;
 using nlohmann::json;
-
-constexpr auto kDeadline = 30s;
 
 template <class T>
 struct UnrefDeleter {
@@ -28,16 +24,6 @@ struct SurfaceDeleter {
   void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
 };
 using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
-
-// Runs the main loop until `done` holds or the deadline passes; says whether `done` holds.
-bool run_until(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + kDeadline;
-  const guint wake = g_timeout_add(
-      20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-  while (!done() && std::chrono::steady_clock::now() < deadline) g_main_context_iteration(nullptr, TRUE);
-  g_source_remove(wake);
-  return done();
-}
 
 // A window with one web view on its own web context, on which the "vireo" scheme serves the
 // embedded asset map.
@@ -61,29 +47,7 @@ class WelcomeView {
   WelcomeView& operator=(const WelcomeView&) = delete;
 
   bool load(const char* uri) {
-    struct Progress {
-      bool finished = false;
-      bool failed = false;
-    } progress;
-    const gulong changed = g_signal_connect(
-        view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-          if (event == WEBKIT_LOAD_FINISHED) {
-            static_cast<Progress*>(data)->finished = true;
-          }
-        }),
-        &progress);
-    const gulong failed =
-        g_signal_connect(view_, "load-failed",
-                         G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer data) {
-                           static_cast<Progress*>(data)->failed = true;
-                           return FALSE;
-                         }),
-                         &progress);
-    webkit_web_view_load_uri(view_, uri);
-    const bool loaded = run_until([&] { return progress.finished; });
-    g_signal_handler_disconnect(view_, changed);
-    g_signal_handler_disconnect(view_, failed);
-    if (!loaded || progress.failed) return false;
+    if (!e2e::load_and_wait(view_, [&] { webkit_web_view_load_uri(view_, uri); })) return false;
     // WebKit reports the load finished once the document has arrived, which can be before its module
     // script has run and "DOMContentLoaded" has fired: wait for the page's own load event.
     return call(R"js(
@@ -93,36 +57,7 @@ class WelcomeView {
   }
 
   // Runs `body` as an async function in the page and returns what it returns, through JSON.
-  json call(const std::string& body) {
-    struct Outcome {
-      bool done = false;
-      std::string value;
-      std::string error;
-    } outcome;
-    const std::string wrapped = "return JSON.stringify(await (async () => {" + body + "})());";
-    webkit_web_view_call_async_javascript_function(
-        view_, wrapped.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
-        [](GObject* source, GAsyncResult* result, gpointer data) {
-          auto* out = static_cast<Outcome*>(data);
-          GError* error = nullptr;
-          JSCValue* value =
-              webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
-          if (value != nullptr) {
-            char* text = jsc_value_to_string(value);
-            out->value = text;
-            g_free(text);
-            g_object_unref(value);
-          } else {
-            out->error = error != nullptr ? error->message : "no result";
-            g_clear_error(&error);
-          }
-          out->done = true;
-        },
-        &outcome);
-    if (!run_until([&] { return outcome.done; })) ADD_FAILURE() << "script did not finish: " << body;
-    if (!outcome.error.empty()) ADD_FAILURE() << "script failed: " << outcome.error;
-    return outcome.value.empty() ? json() : json::parse(outcome.value);
-  }
+  json call(const std::string& body) { return e2e::call_page_function(view_, body); }
 
   Surface snapshot() {
     struct Outcome {
@@ -137,7 +72,7 @@ class WelcomeView {
           out->done = true;
         },
         &outcome);
-    run_until([&] { return outcome.done; });
+    e2e::run_main_loop_until([&] { return outcome.done; });
     return Surface(outcome.surface);
   }
 

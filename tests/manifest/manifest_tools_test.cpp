@@ -4,23 +4,27 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
 
+#include "child_process.hpp"
 #include "file_text.hpp"
-#include "run_process.hpp"
 
 namespace {
 
-using manifest_test::run_process;
+using namespace std::chrono_literals;
+
+constexpr auto kToolDeadline = 60s;
 
 TEST(ManifestDump, PrintsTheManifestAsJson) {
-  const auto result = run_process({MANIFEST_DUMP_PATH});
-  ASSERT_TRUE(result.started) << result.err;
-  ASSERT_EQ(result.exit_status, 0) << result.err;
-  const auto dump = nlohmann::ordered_json::parse(result.out, nullptr, false);
+  e2e::ChildProcess tool(MANIFEST_DUMP_PATH, {});
+  const auto status = tool.wait(kToolDeadline);
+  ASSERT_TRUE(status && status->exited) << tool.standard_error();
+  ASSERT_EQ(status->code, 0) << tool.standard_error();
+  const auto dump = nlohmann::ordered_json::parse(tool.standard_output(), nullptr, false);
   ASSERT_FALSE(dump.is_discarded()) << "not JSON";
   std::vector<std::string> members;
   for (const auto& [key, value] : dump.items()) members.push_back(key);
@@ -103,20 +107,23 @@ class Generator : public testing::TestWithParam<GeneratorCase> {};
 TEST_P(Generator, ChecksTheDefinitions) {
   const GeneratorCase& c = GetParam();
   const Fixture fixture;
-  const auto result = run_process(
-      {MANIFEST_GEN_PATH, "--config", fixture.write("config.json", c.config), "--permissions",
+  e2e::ChildProcess tool(
+      MANIFEST_GEN_PATH,
+      {"--config", fixture.write("config.json", c.config), "--permissions",
        fixture.write("core.json", c.core), "--permissions", fixture.write("demo.json", c.demo),
        "--capability", fixture.write("main.json", c.capability), "--output", fixture.path("out.cpp")});
-  ASSERT_TRUE(result.started) << result.err;
+  const auto status = tool.wait(kToolDeadline);
+  const std::string err = tool.standard_error();
+  ASSERT_TRUE(status && status->exited) << err;
   if (c.expected_message.empty()) {
-    EXPECT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_EQ(status->code, 0) << err;
     const std::string text = manifest_test::file_text(fixture.path("out.cpp"));
     EXPECT_NE(text.find("\"plugin:demo|do_thing\""), std::string::npos);
     EXPECT_EQ(text.find("\"plugin:demo|undo_thing\""), std::string::npos);
     EXPECT_NE(text.find("build_application_manifest"), std::string::npos);
   } else {
-    EXPECT_EQ(result.exit_status, 1);
-    EXPECT_NE(result.err.find(c.expected_message), std::string::npos) << result.err;
+    EXPECT_EQ(status->code, 1);
+    EXPECT_NE(err.find(c.expected_message), std::string::npos) << err;
     EXPECT_FALSE(std::filesystem::exists(fixture.path("out.cpp")));
   }
 }

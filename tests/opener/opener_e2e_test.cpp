@@ -182,11 +182,11 @@ class Session {
 
  private:
   // Its own X server: the pointer clicks only on this test's window, whatever else runs.
-  opener_test::PrivateDisplay display_;
+  e2e::PrivateDisplay display_{false};
   e2e::TempDir home_;
   e2e::LoopbackServer site_;
   opener_test::StandInDesktop desktop_;
-  e2e::X11Display x_;
+  e2e::X11Display x_{display_.name()};
   std::unique_ptr<e2e::ChildProcess> app_;
 };
 

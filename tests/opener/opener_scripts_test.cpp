@@ -5,15 +5,13 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <chrono>
-#include <functional>
 #include <string>
 
+#include "page_script.hpp"
 #include "vireo/plugins/opener.hpp"
 
 namespace {
 
-using namespace std::chrono_literals;
 using nlohmann::json;
 
 // Records every invoke() as [command, args] in window.__calls, and answers with null.
@@ -28,15 +26,6 @@ constexpr char kRecordingBridge[] = R"js(
 )js";
 
 constexpr char kPageApiGlobal[] = "window.__VIREO__ = {};";
-
-bool run_until(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + 30s;
-  const guint wake = g_timeout_add(
-      20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-  while (!done() && std::chrono::steady_clock::now() < deadline) g_main_context_iteration(nullptr, TRUE);
-  g_source_remove(wake);
-  return done();
-}
 
 // One web view whose every page gets `scripts` at document start, in order.
 class ScriptedView {
@@ -63,48 +52,12 @@ class ScriptedView {
   ScriptedView& operator=(const ScriptedView&) = delete;
 
   void load(const std::string& html) {
-    bool finished = false;
-    const gulong changed = g_signal_connect(
-        view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-          if (event == WEBKIT_LOAD_FINISHED) *static_cast<bool*>(data) = true;
-        }),
-        &finished);
-    webkit_web_view_load_html(view_, html.c_str(), "https://page.example/dir/");
-    EXPECT_TRUE(run_until([&] { return finished; }));
-    g_signal_handler_disconnect(view_, changed);
+    EXPECT_TRUE(e2e::load_and_wait(
+        view_, [&] { webkit_web_view_load_html(view_, html.c_str(), "https://page.example/dir/"); }));
   }
 
   // Runs `body` as an async function in the page; returns its result through JSON.
-  json call(const std::string& body) {
-    struct Outcome {
-      bool done = false;
-      std::string value;
-      std::string error;
-    } outcome;
-    const std::string wrapped = "return JSON.stringify(await (async () => {" + body + "})());";
-    webkit_web_view_call_async_javascript_function(
-        view_, wrapped.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
-        [](GObject* source, GAsyncResult* result, gpointer data) {
-          auto* out = static_cast<Outcome*>(data);
-          GError* error = nullptr;
-          JSCValue* value =
-              webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
-          if (value != nullptr) {
-            char* text = jsc_value_to_string(value);
-            out->value = text;
-            g_free(text);
-            g_object_unref(value);
-          } else {
-            out->error = error != nullptr ? error->message : "no result";
-            g_clear_error(&error);
-          }
-          out->done = true;
-        },
-        &outcome);
-    if (!run_until([&] { return outcome.done; })) ADD_FAILURE() << "script did not finish: " << body;
-    if (!outcome.error.empty()) ADD_FAILURE() << "script failed: " << outcome.error;
-    return outcome.value.empty() || outcome.value == "undefined" ? json() : json::parse(outcome.value);
-  }
+  json call(const std::string& body) { return e2e::call_page_function(view_, body); }
 
  private:
   WebKitWebView* view_ = nullptr;

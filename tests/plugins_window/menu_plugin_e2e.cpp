@@ -9,29 +9,14 @@ using nlohmann::json;
 
 namespace {
 
-json ok(json value) {  // NOLINT: a JSON value of any kind
-  return {{"ok", true}, {"value", std::move(value)}};
-}
-json error(const std::string& text) {
-  return {{"ok", false}, {"value", text}};
-}
-
-struct Step {
-  json call;      // [command, args]
-  json expected;  // {"ok", "value"}
-};
+using e2e::error;
+using e2e::ok;
+using Step = e2e::CallStep;
 
 // Runs the steps' calls in one page and compares every answer.
 void expect_answers(const std::vector<Step>& steps, const e2e::SessionOptions& options = {}) {
-  json calls = json::array();
-  for (const auto& step : steps) calls.push_back(step.call);
-  e2e::HostSession session(e2e::calls_query(calls), options);
-  const json answers = session.wait_report("result");
-  ASSERT_TRUE(answers.is_array()) << answers;
-  ASSERT_EQ(answers.size(), steps.size());
-  for (std::size_t i = 0; i < steps.size(); ++i) {
-    EXPECT_EQ(answers[i], steps[i].expected) << "call " << i << ": " << steps[i].call;
-  }
+  e2e::HostSession session(e2e::calls_query(steps), options);
+  e2e::expect_each_answer(steps, session.wait_report("result"));
 }
 
 json item(int rid, const std::string& id, const std::string& kind) {

@@ -9,33 +9,12 @@ using nlohmann::json;
 
 namespace {
 
-json ok(json value) {  // NOLINT: a JSON value of any kind
-  return {{"ok", true}, {"value", std::move(value)}};
-}
-json error(const std::string& text) {
-  return {{"ok", false}, {"value", text}};
-}
+using e2e::error;
+using e2e::ok;
+using Step = e2e::CallStep;
 
-struct Step {
-  json call;
-  json expected;
-};
 Step call(const std::string& key, json args, json expected) {
   return Step{json::array({key, std::move(args)}), std::move(expected)};
-}
-
-json calls_of(const std::vector<Step>& steps) {
-  json calls = json::array();
-  for (const auto& step : steps) calls.push_back(step.call);
-  return calls;
-}
-
-void expect_each(const std::vector<Step>& steps, const json& answers) {
-  ASSERT_TRUE(answers.is_array()) << answers;
-  ASSERT_EQ(answers.size(), steps.size());
-  for (std::size_t i = 0; i < steps.size(); ++i) {
-    EXPECT_EQ(answers[i], steps[i].expected) << "call " << i << ": " << steps[i].call;
-  }
 }
 
 json monitor(int width, int height, double scale) {
@@ -111,8 +90,8 @@ TEST(WindowPlugin, GrantedCommandsAnswerWhatTheXServerShows) {
   const auto steps = granted_steps();
   e2e::SessionOptions options;
   options.pointer = {300, 200};
-  e2e::HostSession session(e2e::calls_query(calls_of(steps)), options);
-  expect_each(steps, session.wait_report("result"));
+  e2e::HostSession session(e2e::calls_query(steps), options);
+  e2e::expect_each_answer(steps, session.wait_report("result"));
   const auto window = session.window();
   EXPECT_EQ(window.width, 1280);
   EXPECT_EQ(window.height, 800);
@@ -130,7 +109,7 @@ TEST(WindowPlugin, FrameAndMaximizeUnderAWindowManager) {
   };
   e2e::SessionOptions options;
   options.window_manager = true;
-  e2e::HostSession session(e2e::calls_query(calls_of(steps)), options);
+  e2e::HostSession session(e2e::calls_query(steps), options);
   const json answers = session.wait_report("result");
   const auto window = session.window();
   const auto frame = session.display().frame_extents(window.id);
@@ -173,8 +152,8 @@ TEST(WindowPlugin, PhysicalPixelsAtScaleTwo) {
   e2e::SessionOptions options;
   options.env = {{"GDK_SCALE", "2"}};
   options.pointer = {600, 400};
-  e2e::HostSession session(e2e::calls_query(calls_of(steps)), options);
-  expect_each(steps, session.wait_report("result"));
+  e2e::HostSession session(e2e::calls_query(steps), options);
+  e2e::expect_each_answer(steps, session.wait_report("result"));
   const auto window = session.window();
   EXPECT_EQ(window.width, 2560);
   EXPECT_EQ(window.height, 1600);
@@ -281,8 +260,8 @@ TEST(PluginAccess, RemotePagesAreRefusedEveryGrantedCommand) {
   ASSERT_EQ(steps.size(), 66u);
   e2e::SessionOptions options;
   options.origin = e2e::Origin::Remote;
-  e2e::HostSession session(e2e::calls_query(calls_of(steps)), options);
-  expect_each(steps, session.wait_report("result"));
+  e2e::HostSession session(e2e::calls_query(steps), options);
+  e2e::expect_each_answer(steps, session.wait_report("result"));
 }
 
 TEST(PluginAccess, TrayCallsFromALocalPageFindNoPlugin) {
@@ -291,8 +270,8 @@ TEST(PluginAccess, TrayCallsFromALocalPageFindNoPlugin) {
     steps.push_back(
         call(std::string("plugin:tray|") + command, json::object(), error("plugin tray not found")));
   }
-  e2e::HostSession session(e2e::calls_query(calls_of(steps)));
-  expect_each(steps, session.wait_report("result"));
+  e2e::HostSession session(e2e::calls_query(steps));
+  e2e::expect_each_answer(steps, session.wait_report("result"));
 }
 
 }  // namespace

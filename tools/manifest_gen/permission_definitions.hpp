@@ -11,17 +11,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "vireo/permissions.hpp"
+
 namespace manifest_gen {
 
-// A permission that is not one half of a command pair, written out in the definition file.
-struct ExtraPermission {
-  std::string identifier;
-  std::vector<std::string> commands_allowed;
-  std::vector<std::string> commands_denied;
-  std::optional<std::string> description;
-  std::optional<std::vector<nlohmann::json>> scope_allowed;
-  std::optional<std::vector<nlohmann::json>> scope_denied;
-};
+// A permission that is not one half of a command pair, written out in the definition file. The
+// files name no platforms and no version, so those stay empty.
+using ExtraPermission = vireo::PermissionEntry;
 
 // A command and the stem of its two permissions: "allow-" + stem and "deny-" + stem.
 struct PluginCommand {

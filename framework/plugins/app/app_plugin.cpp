@@ -19,36 +19,20 @@
 
 #include "app_state.hpp"
 #include "builtin/builtin_plugins.hpp"
-#include "builtin/plugin_call.hpp"
+#include "builtin/plugin_request.hpp"
 #include "vireo/events.hpp"
 #include "vireo/version.hpp"
 
 namespace vireo::plugins {
 namespace {
 
+using nlohmann::json;
+
 class AppPlugin final : public Plugin {
  public:
   std::string_view name() const override { return "app"; }
-  Status initialize(AppHandle&, const nlohmann::json&) override { return ok_status(); }
-
-  bool handle(std::string_view command, CommandCall& call, AppHandle& app) override {
-    using Handler = void (AppPlugin::*)(PluginCall&, const ApplicationManifest&);
-    static constexpr std::array<CommandEntry<Handler>, 8> kCommands{{
-        {"version", &AppPlugin::version},
-        {"name", &AppPlugin::product_name},
-        {"identifier", &AppPlugin::identifier},
-        {"vireo_version", &AppPlugin::vireo_version},
-        {"bundle_type", &AppPlugin::bundle_type},
-        {"supports_multiple_windows", &AppPlugin::supports_multiple_windows},
-        {"register_listener", &AppPlugin::register_listener},
-        {"remove_listener", &AppPlugin::remove_listener},
-    }};
-    const Handler* handler = find_command<Handler>(kCommands, command);
-    if (handler == nullptr) return false;
-    PluginCall plugin_call(name(), command, call);
-    (this->**handler)(plugin_call, app.manifest());
-    return true;
-  }
+  Status initialize(AppHandle&, const json&) override { return ok_status(); }
+  bool handle(std::string_view command, CommandCall& call, AppHandle& app) override;
 
  private:
   struct AppListener {
@@ -57,44 +41,61 @@ class AppPlugin final : public Plugin {
     std::uint32_t handler = 0;
   };
 
-  void version(PluginCall& call, const ApplicationManifest& m) {
-    call.reply(m.configuration.version.value_or(m.package.version.to_string()));
+  PluginAnswer version(const PluginRequest& r) {
+    const ApplicationManifest& m = r.app.manifest();
+    return json(m.configuration.version.value_or(m.package.version.to_string()));
   }
-  void product_name(PluginCall& call, const ApplicationManifest& m) {
-    call.reply(m.configuration.product_name.value_or(m.package.display_name));
+  PluginAnswer product_name(const PluginRequest& r) {
+    const ApplicationManifest& m = r.app.manifest();
+    return json(m.configuration.product_name.value_or(m.package.display_name));
   }
-  void identifier(PluginCall& call, const ApplicationManifest& m) { call.reply(m.configuration.identifier); }
-  void vireo_version(PluginCall& call, const ApplicationManifest&) { call.reply(kVireoVersion); }
-  void bundle_type(PluginCall& call, const ApplicationManifest&) { call.reply(nullptr); }
-  void supports_multiple_windows(PluginCall& call, const ApplicationManifest&) { call.reply(true); }
+  PluginAnswer identifier(const PluginRequest& r) { return json(r.app.manifest().configuration.identifier); }
+  PluginAnswer vireo_version(const PluginRequest&) { return json(kVireoVersion); }
+  PluginAnswer bundle_type(const PluginRequest&) { return json(); }
+  PluginAnswer supports_multiple_windows(const PluginRequest&) { return json(true); }
 
-  void register_listener(PluginCall& call, const ApplicationManifest&) {
-    auto event = call.argument<std::string>("event");
-    if (!event) return call.fail(std::move(event).error());
-    if (!is_valid_event_name(*event)) return call.fail(invalid_event_name_text(*event));
-    auto handler = call.argument<std::uint32_t>("handler");
-    if (!handler) return call.fail(std::move(handler).error());
+  PluginAnswer register_listener(const PluginRequest& r) {
+    auto event = r.read<std::string>("event");
+    if (!event) return failure(std::move(event).error());
+    if (!is_valid_event_name(*event)) return failure(invalid_event_name_text(*event));
+    auto handler = r.read<std::uint32_t>("handler");
+    if (!handler) return failure(std::move(handler).error());
     const std::uint32_t id = next_id_++;
-    listeners_.emplace(id, AppListener{call.source()->id, std::move(event).value(), *handler});
-    call.reply(id);
+    listeners_.emplace(id, AppListener{r.source().id, std::move(event).value(), *handler});
+    return json(id);
   }
 
-  void remove_listener(PluginCall& call, const ApplicationManifest&) {
-    auto event = call.argument<std::string>("event");
-    if (!event) return call.fail(std::move(event).error());
-    auto id = call.argument<std::uint32_t>("id");
-    if (!id) return call.fail(std::move(id).error());
+  PluginAnswer remove_listener(const PluginRequest& r) {
+    auto event = r.read<std::string>("event");
+    if (!event) return failure(std::move(event).error());
+    auto id = r.read<std::uint32_t>("id");
+    if (!id) return failure(std::move(id).error());
     // A page removes only its own listeners.
     const auto it = listeners_.find(*id);
-    if (it != listeners_.end() && it->second.event == *event && it->second.webview_id == call.source()->id) {
+    if (it != listeners_.end() && it->second.event == *event && it->second.webview_id == r.source().id) {
       listeners_.erase(it);
     }
-    call.reply(nullptr);
+    return json();
   }
 
   std::map<std::uint32_t, AppListener> listeners_;
   std::uint32_t next_id_ = 1;
 };
+
+bool AppPlugin::handle(std::string_view command, CommandCall& call, AppHandle& app) {
+  using Command = CommandEntry<PluginAnswer (AppPlugin::*)(const PluginRequest&)>;
+  static constexpr std::array kCommands{
+      Command{"version", &AppPlugin::version},
+      Command{"name", &AppPlugin::product_name},
+      Command{"identifier", &AppPlugin::identifier},
+      Command{"vireo_version", &AppPlugin::vireo_version},
+      Command{"bundle_type", &AppPlugin::bundle_type},
+      Command{"supports_multiple_windows", &AppPlugin::supports_multiple_windows},
+      Command{"register_listener", &AppPlugin::register_listener},
+      Command{"remove_listener", &AppPlugin::remove_listener},
+  };
+  return answer_from_table(kCommands, PluginRequest{name(), command, call, state_of(app)}, *this);
+}
 
 }  // namespace
 

@@ -1,8 +1,9 @@
 #include "event/event_plugin.hpp"
 
+#include <array>
+
 #include "builtin/builtin_plugins.hpp"
-#include "builtin/plugin_call.hpp"
-#include "gtk_window.hpp"
+#include "window/window_lookup.hpp"
 
 namespace vireo::plugins {
 namespace {
@@ -31,13 +32,6 @@ std::string delivery_script(std::string_view event, const nlohmann::json& payloa
 
 }  // namespace
 
-WebKitWebView* find_web_view(Application::State& app, std::uint64_t webview_id) {
-  for (const auto& host : app.windows) {
-    if (host->identity()->id == webview_id) return host->web_view();
-  }
-  return nullptr;
-}
-
 EventPlugin::~EventPlugin() {
   // Views still alive keep their signals: disconnect them before the handlers' data goes.
   for (auto& [id, watched] : watched_) {
@@ -51,27 +45,21 @@ EventPlugin& EventPlugin::of(AppHandle& app) {
 }
 
 bool EventPlugin::handle(std::string_view command, CommandCall& call, AppHandle& app) {
-  PluginCall plugin_call(name(), command, call);
-  auto& state = state_of(app);
-  if (command == "listen") {
-    on_listen(plugin_call, state);
-  } else if (command == "unlisten") {
-    on_unlisten(plugin_call);
-  } else if (command == "emit") {
-    on_emit(plugin_call, state, false);
-  } else if (command == "emit_to") {
-    on_emit(plugin_call, state, true);
-  } else {
-    return false;
-  }
-  return true;
+  using Command = CommandEntry<PluginAnswer (EventPlugin::*)(const PluginRequest&)>;
+  static constexpr std::array kCommands{
+      Command{"listen", &EventPlugin::on_listen},
+      Command{"unlisten", &EventPlugin::on_unlisten},
+      Command{"emit", &EventPlugin::on_emit},
+      Command{"emit_to", &EventPlugin::on_emit_to},
+  };
+  return answer_from_table(kCommands, PluginRequest{name(), command, call, state_of(app)}, *this);
 }
 
 namespace {
 
 // The event name argument, checked.
-Result<std::string, CommandError> event_name(const PluginCall& call) {
-  auto name = call.argument<std::string>("event");
+Result<std::string, CommandError> event_name(const PluginRequest& request) {
+  auto name = request.read<std::string>("event");
   if (!name) return std::move(name).error();
   if (!is_valid_event_name(*name)) return CommandError(invalid_event_name_text(*name));
   return std::move(name).value();
@@ -79,42 +67,42 @@ Result<std::string, CommandError> event_name(const PluginCall& call) {
 
 }  // namespace
 
-void EventPlugin::on_listen(PluginCall& call, Application::State& app) {
-  auto event = event_name(call);
-  if (!event) return call.fail(std::move(event).error());
-  auto handler = call.argument<std::uint32_t>("handler");
-  if (!handler) return call.fail(std::move(handler).error());
-  const WebviewIdentity& source = *call.source();
-  if (find_web_view(app, source.id) == nullptr) return call.fail("the calling web view is gone");
-  watch(app, source.id);
+PluginAnswer EventPlugin::on_listen(const PluginRequest& request) {
+  auto event = event_name(request);
+  if (!event) return failure(std::move(event).error());
+  auto handler = request.read<std::uint32_t>("handler");
+  if (!handler) return failure(std::move(handler).error());
+  const WebviewIdentity& source = request.source();
+  if (find_web_view(request.app, source.id) == nullptr) return failure("the calling web view is gone");
+  watch(request.app, source.id);
   const EventId id = listeners_.add(std::move(event).value(),
                                     PageListener{source.id, source.label, source.window_label, *handler});
-  call.reply(id);
+  return nlohmann::json(id);
 }
 
-void EventPlugin::on_unlisten(PluginCall& call) {
-  auto event = event_name(call);
-  if (!event) return call.fail(std::move(event).error());
-  auto id = call.argument<std::uint32_t>("eventId");
-  if (!id) return call.fail(std::move(id).error());
-  listeners_.remove_page_listener(*event, *id, call.source()->id);
-  call.reply(nullptr);
+PluginAnswer EventPlugin::on_unlisten(const PluginRequest& request) {
+  auto event = event_name(request);
+  if (!event) return failure(std::move(event).error());
+  auto id = request.read<std::uint32_t>("eventId");
+  if (!id) return failure(std::move(id).error());
+  listeners_.remove_page_listener(*event, *id, request.source().id);
+  return nlohmann::json();
 }
 
-void EventPlugin::on_emit(PluginCall& call, Application::State& app, bool targeted) {
+PluginAnswer EventPlugin::emit_from_page(const PluginRequest& request, bool targeted) {
   std::optional<std::string> target;
   if (targeted) {
-    auto label = call.argument<std::string>("target");
-    if (!label) return call.fail(std::move(label).error());
+    auto label = request.read<std::string>("target");
+    if (!label) return failure(std::move(label).error());
     target = std::move(label).value();
   }
-  auto event = event_name(call);
-  if (!event) return call.fail(std::move(event).error());
-  auto payload = find_optional_argument_value(call.request("payload"));
-  if (!payload) return call.fail(std::move(payload).error());
+  auto event = event_name(request);
+  if (!event) return failure(std::move(event).error());
+  auto payload = find_optional_argument_value(request.argument("payload"));
+  if (!payload) return failure(std::move(payload).error());
   const nlohmann::json value = *payload == nullptr ? nlohmann::json() : **payload;
-  emit(app, *event, value, target);
-  call.reply(nullptr);
+  emit(request.app, *event, value, target);
+  return nlohmann::json();
 }
 
 EventId EventPlugin::listen_native(std::string event, EventHandler handler) {

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "app_state.hpp"
-#include "builtin/plugin_call.hpp"
+#include "builtin/plugin_request.hpp"
 #include "vireo/event_listeners.hpp"
 
 namespace vireo::plugins {
@@ -56,15 +56,14 @@ class EventPlugin final : public Plugin {
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer watched);
   static void on_destroy(GtkWidget* view, gpointer watched);
 
-  void on_listen(PluginCall& call, Application::State& app);
-  void on_unlisten(PluginCall& call);
-  void on_emit(PluginCall& call, Application::State& app, bool targeted);
+  PluginAnswer on_listen(const PluginRequest& request);
+  PluginAnswer on_unlisten(const PluginRequest& request);
+  PluginAnswer on_emit(const PluginRequest& request) { return emit_from_page(request, false); }
+  PluginAnswer on_emit_to(const PluginRequest& request) { return emit_from_page(request, true); }
+  PluginAnswer emit_from_page(const PluginRequest& request, bool targeted);
 
   EventListeners listeners_;
   std::map<std::uint64_t, std::unique_ptr<WatchedView>> watched_;
 };
-
-// The web view of a window host with this id, or nullptr.
-WebKitWebView* find_web_view(Application::State& app, std::uint64_t webview_id);
 
 }  // namespace vireo::plugins

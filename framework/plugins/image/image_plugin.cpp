@@ -13,7 +13,7 @@
 
 #include "app_state.hpp"
 #include "builtin/builtin_plugins.hpp"
-#include "builtin/plugin_call.hpp"
+#include "builtin/plugin_request.hpp"
 #include "image/pixbuf_decode.hpp"
 #include "vireo/argument_lists.hpp"
 #include "vireo/image_resource.hpp"
@@ -21,87 +21,72 @@
 namespace vireo::plugins {
 namespace {
 
-using Handler = void (*)(PluginCall&, ResourceTable&);
-
-void reply_with_new_image(PluginCall& call, ResourceTable& table, Result<RgbaImage> image) {
-  if (!image) return call.fail(image.error().debug);
-  call.reply(table.add(std::make_shared<ImageResource>(std::move(image).value())));
+PluginAnswer new_image_answer(const PluginRequest& request, Result<RgbaImage> image) {
+  if (!image) return failure(image.error().debug);
+  return nlohmann::json(
+      request.app.record.resources.add(std::make_shared<ImageResource>(std::move(image).value())));
 }
 
-void new_image(PluginCall& call, ResourceTable& table) {
-  auto rgba = call.argument<std::vector<std::uint8_t>>("rgba");
-  if (!rgba) return call.fail(std::move(rgba).error());
-  auto width = call.argument<std::uint32_t>("width");
-  if (!width) return call.fail(std::move(width).error());
-  auto height = call.argument<std::uint32_t>("height");
-  if (!height) return call.fail(std::move(height).error());
-  reply_with_new_image(call, table, make_rgba_image(std::move(rgba).value(), *width, *height));
+PluginAnswer new_image(const PluginRequest& request) {
+  auto rgba = request.read<std::vector<std::uint8_t>>("rgba");
+  if (!rgba) return failure(std::move(rgba).error());
+  auto width = request.read<std::uint32_t>("width");
+  if (!width) return failure(std::move(width).error());
+  auto height = request.read<std::uint32_t>("height");
+  if (!height) return failure(std::move(height).error());
+  return new_image_answer(request, make_rgba_image(std::move(rgba).value(), *width, *height));
 }
 
-void from_bytes(PluginCall& call, ResourceTable& table) {
-  if (const auto* payload = call.bytes_payload()) {
-    return reply_with_new_image(call, table, decode_image_bytes(*payload));
+PluginAnswer from_bytes(const PluginRequest& request) {
+  if (const auto* payload = request.bytes_payload()) {
+    return new_image_answer(request, decode_image_bytes(*payload));
   }
-  auto bytes = call.argument<std::vector<std::uint8_t>>("bytes");
-  if (!bytes) return call.fail(std::move(bytes).error());
-  reply_with_new_image(call, table, decode_image_bytes(*bytes));
+  auto bytes = request.read<std::vector<std::uint8_t>>("bytes");
+  if (!bytes) return failure(std::move(bytes).error());
+  return new_image_answer(request, decode_image_bytes(*bytes));
 }
 
-void from_path(PluginCall& call, ResourceTable& table) {
-  auto path = call.argument<std::string>("path");
-  if (!path) return call.fail(std::move(path).error());
-  if (path->empty()) return call.fail("the image path is empty");
-  if (path->find('\0') != std::string::npos) return call.fail("the image path holds a NUL character");
-  reply_with_new_image(call, table, decode_image_file(*path));
+PluginAnswer from_path(const PluginRequest& request) {
+  auto path = request.read<std::string>("path");
+  if (!path) return failure(std::move(path).error());
+  if (path->empty()) return failure("the image path is empty");
+  if (path->find('\0') != std::string::npos) return failure("the image path holds a NUL character");
+  return new_image_answer(request, decode_image_file(*path));
 }
 
-// The image under the argument `rid`, or the call's failure answered.
-std::shared_ptr<ImageResource> image_argument(PluginCall& call, ResourceTable& table) {
-  auto rid = call.argument<std::uint32_t>("rid");
-  if (!rid) {
-    call.fail(std::move(rid).error());
-    return nullptr;
-  }
-  auto image = table.get_as<ImageResource>(*rid);
-  if (!image) call.fail("no image with id " + std::to_string(*rid));
-  return image;
+// A handler over the image under the argument "rid".
+template <class Body>
+PluginAnswer with_image(const PluginRequest& request, Body body) {
+  auto rid = request.read<std::uint32_t>("rid");
+  if (!rid) return failure(std::move(rid).error());
+  auto image = request.app.record.resources.get_as<ImageResource>(*rid);
+  if (!image) return failure("no image with id " + std::to_string(*rid));
+  return body(image->image());
 }
 
-void rgba(PluginCall& call, ResourceTable& table) {
-  if (auto image = image_argument(call, table)) call.reply_bytes(image->image().pixels);
+PluginAnswer rgba(const PluginRequest& request) {
+  return with_image(request,
+                    [](const RgbaImage& image) -> PluginAnswer { return bytes_answer(image.pixels); });
 }
 
-void size(PluginCall& call, ResourceTable& table) {
-  if (auto image = image_argument(call, table)) {
-    call.reply({{"width", image->image().width}, {"height", image->image().height}});
-  }
+PluginAnswer size(const PluginRequest& request) {
+  return with_image(request, [](const RgbaImage& image) -> PluginAnswer {
+    return nlohmann::json{{"width", image.width}, {"height", image.height}};
+  });
 }
 
-constexpr std::array<CommandEntry<Handler>, 5> kCommands{{
-    {"new", &new_image},
-    {"from_bytes", &from_bytes},
-    {"from_path", &from_path},
-    {"rgba", &rgba},
-    {"size", &size},
-}};
+using Command = CommandEntry<PluginHandler>;
 
-class ImagePlugin final : public Plugin {
- public:
-  std::string_view name() const override { return "image"; }
-  Status initialize(AppHandle&, const nlohmann::json&) override { return ok_status(); }
-  bool handle(std::string_view command, CommandCall& call, AppHandle& app) override {
-    const Handler* handler = find_command<Handler>(kCommands, command);
-    if (handler == nullptr) return false;
-    PluginCall plugin_call(name(), command, call);
-    (*handler)(plugin_call, state_of(app).record.resources);
-    return true;
-  }
+constexpr std::array kCommands{
+    Command{"new", new_image},       Command{"from_bytes", from_bytes},
+    Command{"from_path", from_path}, Command{"rgba", rgba},
+    Command{"size", size},
 };
 
 }  // namespace
 
 std::unique_ptr<Plugin> make_image_plugin() {
-  return std::make_unique<ImagePlugin>();
+  return std::make_unique<TablePlugin>("image", kCommands);
 }
 
 }  // namespace vireo::plugins

@@ -8,7 +8,7 @@
 #include "builtin/builtin_plugins.hpp"
 #include "menu/menu_widgets.hpp"
 #include "vireo/platform_support.hpp"
-#include "window/plugin_request.hpp"
+#include "window/window_lookup.hpp"
 
 #include "vireo/events.hpp"
 
@@ -94,10 +94,7 @@ class MenuPlugin final : public Plugin, public MenuSink {
   }
 };
 
-struct Command {
-  std::string_view name;
-  MenuHandlerFn handler;
-};
+using Command = CommandEntry<MenuHandlerFn>;
 
 constexpr std::array kCommands{
     Command{"new", &MenuPlugin::create},
@@ -126,13 +123,7 @@ constexpr std::array kCommands{
 
 bool MenuPlugin::handle(std::string_view command, CommandCall& call, AppHandle& app) {
   app_ = &state_of(app);
-  for (const auto& entry : kCommands) {
-    if (entry.name != command) continue;
-    const PluginRequest request{kPlugin, command, call, *app_};
-    deliver_answer(std::move(call.replier), (this->*entry.handler)(request));
-    return true;
-  }
-  return false;
+  return answer_from_table(kCommands, PluginRequest{kPlugin, command, call, *app_}, *this);
 }
 
 // --- Clicks -------------------------------------------------------------------------------------
@@ -144,11 +135,11 @@ void MenuPlugin::activated(const std::shared_ptr<MenuNode>& node, const std::str
   }
   if (node->menu_kind() == MenuKind::Check) redraw_later();  // other copies of the item follow
   if (node->handler) {
-    if (auto* host = find_webview_host(*app_, node->handler->webview_id)) {
+    if (WebKitWebView* view = find_web_view(*app_, node->handler->webview_id)) {
       const std::string script = "window.__VIREO_INTERNALS__.runCallback(" +
                                  std::to_string(node->handler->callback) + ", " + json(node->id).dump() + ")";
-      webkit_web_view_evaluate_javascript(host->web_view(), script.c_str(), -1, nullptr, nullptr, nullptr,
-                                          nullptr, nullptr);
+      webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                          nullptr);
     }
   }
   (void)emit_event(*app_, kMenuEvent, json{{"id", node->id}});
@@ -274,7 +265,7 @@ PluginAnswer MenuPlugin::create(const PluginRequest& r) {
   auto options = read_menu_options(*kind, *options_value ? **options_value : json());
   if (!options) return failure(wrap_argument_error(r.argument("options"), options.error()));
   std::optional<MenuHandler> handler;
-  if (*handler_id) handler = MenuHandler{r.call.message.source->id, **handler_id};
+  if (*handler_id) handler = MenuHandler{r.source().id, **handler_id};
   auto node = build(*options, handler);
   if (!node) return failure(wrap_argument_error(r.argument("options"), node.error()));
   return describe(**node);

@@ -4,7 +4,7 @@
 
 #include "gobject_ptr.hpp"
 #include "gtk_window.hpp"
-#include "window/plugin_request.hpp"
+#include "window/window_lookup.hpp"
 
 #include "vireo/image_resource.hpp"
 

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "builtin/builtin_plugins.hpp"
-#include "window/plugin_request.hpp"
+#include "window/window_lookup.hpp"
 
 namespace vireo::plugins {
 namespace {
@@ -16,7 +16,7 @@ constexpr std::string_view kPlugin = "webview";
 Result<gtk::WindowHost*, CommandError> target_webview(const PluginRequest& request) {
   auto label = request.read<std::optional<std::string>>("label");
   if (!label) return std::move(label).error();
-  const std::string wanted = label->value_or(request.call.message.source->label);
+  const std::string wanted = label->value_or(request.source().label);
   for (const auto& host : request.app.windows) {
     if (host->identity()->label == wanted) return host.get();
   }
@@ -76,10 +76,7 @@ PluginAnswer internal_toggle_devtools(const PluginRequest& request) {
   });
 }
 
-struct Command {
-  std::string_view name;
-  PluginHandler handler;
-};
+using Command = CommandEntry<PluginHandler>;
 
 constexpr std::array kCommands{
     Command{"get_all_webviews", get_all_webviews},
@@ -88,25 +85,10 @@ constexpr std::array kCommands{
     Command{"internal_toggle_devtools", internal_toggle_devtools},
 };
 
-class WebviewPlugin final : public Plugin {
- public:
-  std::string_view name() const override { return kPlugin; }
-  Status initialize(AppHandle&, const json&) override { return ok_status(); }
-  bool handle(std::string_view command, CommandCall& call, AppHandle& app) override {
-    for (const auto& entry : kCommands) {
-      if (entry.name != command) continue;
-      const PluginRequest request{kPlugin, command, call, state_of(app)};
-      deliver_answer(std::move(call.replier), entry.handler(request));
-      return true;
-    }
-    return false;
-  }
-};
-
 }  // namespace
 
 std::unique_ptr<Plugin> make_webview_plugin() {
-  return std::make_unique<WebviewPlugin>();
+  return std::make_unique<TablePlugin>(kPlugin, kCommands);
 }
 
 }  // namespace vireo::plugins

@@ -8,7 +8,7 @@
 
 #include "builtin/builtin_plugins.hpp"
 #include "vireo/platform_support.hpp"
-#include "window/plugin_request.hpp"
+#include "window/window_lookup.hpp"
 #include "window/window_queries.hpp"
 
 namespace vireo::plugins {
@@ -109,30 +109,19 @@ PluginAnswer scale_factor(const PluginRequest& request) {
   });
 }
 
-PluginAnswer inner_position(const PluginRequest& request) {
+// The client area's (inner_rect) or the frame's (outer_rect) place or size.
+template <PixelRect (*Rect)(GtkWindow*)>
+PluginAnswer position_of(const PluginRequest& request) {
   return with_window(request, [](gtk::WindowHost& host) -> PluginAnswer {
-    const PixelRect r = inner_rect(host.window());
+    const PixelRect r = Rect(host.window());
     return physical_position(r.x, r.y);
   });
 }
 
-PluginAnswer outer_position(const PluginRequest& request) {
+template <PixelRect (*Rect)(GtkWindow*)>
+PluginAnswer size_of(const PluginRequest& request) {
   return with_window(request, [](gtk::WindowHost& host) -> PluginAnswer {
-    const PixelRect r = outer_rect(host.window());
-    return physical_position(r.x, r.y);
-  });
-}
-
-PluginAnswer inner_size(const PluginRequest& request) {
-  return with_window(request, [](gtk::WindowHost& host) -> PluginAnswer {
-    const PixelRect r = inner_rect(host.window());
-    return physical_size(r.width, r.height);
-  });
-}
-
-PluginAnswer outer_size(const PluginRequest& request) {
-  return with_window(request, [](gtk::WindowHost& host) -> PluginAnswer {
-    const PixelRect r = outer_rect(host.window());
+    const PixelRect r = Rect(host.window());
     return physical_size(r.width, r.height);
   });
 }
@@ -429,18 +418,15 @@ PluginAnswer set_visible_on_all_workspaces(const PluginRequest& r) {
   });
 }
 
-struct Command {
-  std::string_view name;
-  PluginHandler handler;
-};
+using Command = CommandEntry<PluginHandler>;
 
 constexpr std::array kCommands{
     Command{"get_all_windows", get_all_windows},
     Command{"scale_factor", scale_factor},
-    Command{"inner_position", inner_position},
-    Command{"outer_position", outer_position},
-    Command{"inner_size", inner_size},
-    Command{"outer_size", outer_size},
+    Command{"inner_position", position_of<inner_rect>},
+    Command{"outer_position", position_of<outer_rect>},
+    Command{"inner_size", size_of<inner_rect>},
+    Command{"outer_size", size_of<outer_rect>},
     Command{"is_fullscreen", is_<fullscreen_test>},
     Command{"is_minimized", is_<minimized_test>},
     Command{"is_maximized", is_<maximized_test>},
@@ -493,25 +479,10 @@ constexpr std::array kCommands{
     Command{"set_visible_on_all_workspaces", set_visible_on_all_workspaces},
 };
 
-class WindowPlugin final : public Plugin {
- public:
-  std::string_view name() const override { return kPlugin; }
-  Status initialize(AppHandle&, const json&) override { return ok_status(); }
-  bool handle(std::string_view command, CommandCall& call, AppHandle& app) override {
-    for (const auto& entry : kCommands) {
-      if (entry.name != command) continue;
-      const PluginRequest request{kPlugin, command, call, state_of(app)};
-      deliver_answer(std::move(call.replier), entry.handler(request));
-      return true;
-    }
-    return false;
-  }
-};
-
 }  // namespace
 
 std::unique_ptr<Plugin> make_window_plugin() {
-  return std::make_unique<WindowPlugin>();
+  return std::make_unique<TablePlugin>(kPlugin, kCommands);
 }
 
 }  // namespace vireo::plugins

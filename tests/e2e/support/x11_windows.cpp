@@ -1,54 +1,21 @@
 #include "x11_windows.hpp"
 
-#include <X11/Xatom.h>
-#include <X11/Xutil.h>
 #include <poll.h>
 
 #include <stdexcept>
 
+#include "x11_properties.hpp"
+
 namespace e2e {
 
-X11Display::X11Display() {
-  display_ = XOpenDisplay(nullptr);
+X11Display::X11Display(const std::string& name) {
+  display_ = XOpenDisplay(name.empty() ? nullptr : name.c_str());
   if (display_ == nullptr) throw std::runtime_error("no X display (run the tests under xvfb-run)");
   XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask | PropertyChangeMask);
 }
 
 X11Display::~X11Display() {
   XCloseDisplay(display_);
-}
-
-std::optional<std::string> X11Display::text_property(Window window, const char* name) {
-  Atom property = XInternAtom(display_, name, False);
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(display_, window, property, 0, 4096, False, AnyPropertyType, &type, &format, &count,
-                         &after, &data) != Success ||
-      data == nullptr) {
-    return std::nullopt;
-  }
-  std::string text(reinterpret_cast<char*>(data), count);
-  XFree(data);
-  return text;
-}
-
-std::optional<long> X11Display::cardinal_property(Window window, const char* name) {
-  Atom property = XInternAtom(display_, name, False);
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(display_, window, property, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
-                         &data) != Success ||
-      data == nullptr || count == 0) {
-    if (data != nullptr) XFree(data);
-    return std::nullopt;
-  }
-  const long value = *reinterpret_cast<long*>(data);
-  XFree(data);
-  return value;
 }
 
 std::vector<TopLevel> X11Display::windows_of(pid_t pid) {
@@ -60,14 +27,15 @@ std::vector<TopLevel> X11Display::windows_of(pid_t pid) {
   if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) return out;
   for (unsigned int i = 0; i < count; ++i) {
     const Window w = children[i];
-    if (cardinal_property(w, "_NET_WM_PID") != static_cast<long>(pid)) continue;
+    if (first_long_property(display_, w, "_NET_WM_PID") != static_cast<long>(pid)) continue;
     XWindowAttributes attributes{};
     if (!XGetWindowAttributes(display_, w, &attributes)) continue;
     if (attributes.map_state != IsViewable) continue;
     if (attributes.override_redirect) continue;  // tooltips and menus are not top-level windows
     TopLevel top;
     top.id = w;
-    top.title = text_property(w, "_NET_WM_NAME").value_or(text_property(w, "WM_NAME").value_or(""));
+    top.title = text_property(display_, w, "_NET_WM_NAME")
+                    .value_or(text_property(display_, w, "WM_NAME").value_or(""));
     top.width = attributes.width;
     top.height = attributes.height;
     top.mapped = true;
@@ -113,24 +81,14 @@ void X11Display::request_close(Window window) {
 }
 
 std::vector<std::pair<unsigned long, unsigned long>> X11Display::icon_sizes(Window window) {
+  // Each image: its width and height, then width × height pixels.
+  const std::vector<long> values = long_property(display_, window, "_NET_WM_ICON", 1L << 20);
   std::vector<std::pair<unsigned long, unsigned long>> sizes;
-  Atom property = XInternAtom(display_, "_NET_WM_ICON", False);
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(display_, window, property, 0, 1L << 20, False, XA_CARDINAL, &type, &format, &count,
-                         &after, &data) != Success ||
-      data == nullptr) {
-    return sizes;
-  }
-  const auto* values = reinterpret_cast<unsigned long*>(data);
-  for (unsigned long i = 0; i + 1 < count;) {
-    const unsigned long w = values[i], h = values[i + 1];
+  for (std::size_t i = 0; i + 1 < values.size();) {
+    const auto w = static_cast<unsigned long>(values[i]), h = static_cast<unsigned long>(values[i + 1]);
     sizes.emplace_back(w, h);
     i += 2 + w * h;
   }
-  XFree(data);
   return sizes;
 }
 

@@ -22,7 +22,8 @@ struct TopLevel {
 
 class X11Display {
  public:
-  X11Display();  // opens $DISPLAY; throws when there is none
+  // Opens the display `name` (":<n>"), or $DISPLAY when it is empty; throws when there is none.
+  explicit X11Display(const std::string& name = "");
   ~X11Display();
   X11Display(const X11Display&) = delete;
   X11Display& operator=(const X11Display&) = delete;
@@ -38,8 +39,6 @@ class X11Display {
   std::vector<std::pair<unsigned long, unsigned long>> icon_sizes(Window window);
 
  private:
-  std::optional<std::string> text_property(Window window, const char* name);
-  std::optional<long> cardinal_property(Window window, const char* name);
   Display* display_ = nullptr;
 };
 

@@ -37,6 +37,28 @@ std::string calls_query(const nlohmann::json& calls) {
   return "calls=" + url_encode(calls.dump());
 }
 
+nlohmann::json ok(nlohmann::json value) {  // NOLINT: a JSON value of any kind
+  return {{"ok", true}, {"value", std::move(value)}};
+}
+
+nlohmann::json error(const std::string& text) {
+  return {{"ok", false}, {"value", text}};
+}
+
+std::string calls_query(const std::vector<CallStep>& steps) {
+  nlohmann::json calls = nlohmann::json::array();
+  for (const auto& step : steps) calls.push_back(step.call);
+  return calls_query(calls);
+}
+
+void expect_each_answer(const std::vector<CallStep>& steps, const nlohmann::json& answers) {
+  ASSERT_TRUE(answers.is_array()) << answers;
+  ASSERT_EQ(answers.size(), steps.size());
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    EXPECT_EQ(answers[i], steps[i].expected) << "call " << i << ": " << steps[i].call;
+  }
+}
+
 HostSession::HostSession(const std::string& query, const SessionOptions& options)
     : display_(std::make_unique<PrivateDisplay>(options.window_manager)) {
   site_.serve("/calls.html", {200, "text/html", {}, read_page("calls.html")});

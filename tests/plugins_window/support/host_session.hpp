@@ -52,4 +52,17 @@ class HostSession {
 // The calls page's query for a list of [command, args] calls.
 std::string calls_query(const nlohmann::json& calls);
 
+// A call the calls page makes, [command, args], and the answer it should report.
+struct CallStep {
+  nlohmann::json call;
+  nlohmann::json expected;  // ok(value) or error(text)
+};
+// An answer as the calls page reports it: {"ok": true, "value": <value>} or {"ok": false, "value": <text>}.
+nlohmann::json ok(nlohmann::json value);
+nlohmann::json error(const std::string& text);
+// The calls page's query for the steps' calls.
+std::string calls_query(const std::vector<CallStep>& steps);
+// Compares each answer the page reported with its step's expected answer.
+void expect_each_answer(const std::vector<CallStep>& steps, const nlohmann::json& answers);
+
 }  // namespace e2e

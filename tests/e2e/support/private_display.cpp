@@ -1,53 +1,17 @@
 #include "private_display.hpp"
 
 #include <X11/Xlib.h>
-
-#include <X11/Xatom.h>
 #include <poll.h>
 
 #include <algorithm>
-
 #include <stdexcept>
 #include <thread>
 
+#include "x11_properties.hpp"
+
 namespace e2e {
-namespace {
 
 using namespace std::chrono_literals;
-
-std::optional<long> cardinal(Display* display, Window window, const char* name) {
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1, False, AnyPropertyType,
-                         &type, &format, &count, &after, &data) != Success ||
-      data == nullptr || count == 0) {
-    if (data != nullptr) XFree(data);
-    return std::nullopt;
-  }
-  const long value = *reinterpret_cast<long*>(data);
-  XFree(data);
-  return value;
-}
-
-std::vector<long> longs(Display* display, Window window, const char* name) {
-  std::vector<long> out;
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1024, False, AnyPropertyType,
-                         &type, &format, &count, &after, &data) == Success &&
-      data != nullptr) {
-    const auto* values = reinterpret_cast<long*>(data);
-    out.assign(values, values + count);
-  }
-  if (data != nullptr) XFree(data);
-  return out;
-}
-
-}  // namespace
 
 PrivateDisplay::PrivateDisplay(bool window_manager) {
   // Xvfb picks a free display and writes its number to standard output.
@@ -76,7 +40,7 @@ PrivateDisplay::PrivateDisplay(bool window_manager) {
   window_manager_ =
       std::make_unique<ChildProcess>("/usr/bin/openbox", std::vector<std::string>{"--sm-disable"}, options);
   // Ready once it has announced itself on the root window.
-  while (!cardinal(display_, root, "_NET_SUPPORTING_WM_CHECK")) {
+  while (!first_long_property(display_, root, "_NET_SUPPORTING_WM_CHECK")) {
     if (std::chrono::steady_clock::now() > deadline || !window_manager_->running()) {
       throw std::runtime_error("openbox did not start: " + window_manager_->standard_error());
     }
@@ -105,8 +69,9 @@ std::optional<ClientWindow> PrivateDisplay::find_client(Window parent, pid_t pid
     const Window w = children[i];
     XWindowAttributes attributes{};
     if (!XGetWindowAttributes(display_, w, &attributes) || attributes.map_state != IsViewable) continue;
-    if (!attributes.override_redirect && cardinal(display_, w, "_NET_WM_PID") == static_cast<long>(pid) &&
-        !longs(display_, w, "_NET_WM_NAME").empty()) {
+    if (!attributes.override_redirect &&
+        first_long_property(display_, w, "_NET_WM_PID") == static_cast<long>(pid) &&
+        !long_property(display_, w, "_NET_WM_NAME").empty()) {
       found = geometry(w);
     } else {
       found = find_client(w, pid);
@@ -138,13 +103,13 @@ ClientWindow PrivateDisplay::geometry(Window window) {
 
 std::vector<long> PrivateDisplay::frame_extents(Window window) {
   XSync(display_, False);
-  return longs(display_, window, "_NET_FRAME_EXTENTS");
+  return long_property(display_, window, "_NET_FRAME_EXTENTS");
 }
 
 std::vector<std::string> PrivateDisplay::net_wm_state(Window window) {
   XSync(display_, False);
   std::vector<std::string> names;
-  for (long atom : longs(display_, window, "_NET_WM_STATE")) {
+  for (long atom : long_property(display_, window, "_NET_WM_STATE")) {
     if (char* name = XGetAtomName(display_, static_cast<Atom>(atom))) {
       names.emplace_back(name);
       XFree(name);

@@ -1,14 +1,6 @@
-#include "window/plugin_request.hpp"
+#include "window/window_lookup.hpp"
 
 namespace vireo::plugins {
-
-void deliver_answer(CommandReplier replier, PluginAnswer answer) {
-  if (answer) {
-    respond_with_json(std::move(replier), *answer);
-  } else {
-    deliver_reply(std::move(replier), ReplyFailure{std::move(answer).error().error});
-  }
-}
 
 gtk::WindowHost* find_window(Application::State& app, std::string_view label) {
   for (const auto& host : app.windows) {
@@ -24,10 +16,15 @@ gtk::WindowHost* find_webview_host(Application::State& app, std::uint64_t webvie
   return nullptr;
 }
 
+WebKitWebView* find_web_view(Application::State& app, std::uint64_t webview_id) {
+  gtk::WindowHost* host = find_webview_host(app, webview_id);
+  return host == nullptr ? nullptr : host->web_view();
+}
+
 Result<gtk::WindowHost*, CommandError> target_window(const PluginRequest& request, std::string_view key) {
   auto label = request.read<std::optional<std::string>>(key);
   if (!label) return std::move(label).error();
-  const std::string wanted = label->value_or(request.call.message.source->window_label);
+  const std::string wanted = label->value_or(request.source().window_label);
   if (auto* host = find_window(request.app, wanted)) return host;
   return CommandError("window \"" + wanted + "\" not found");
 }

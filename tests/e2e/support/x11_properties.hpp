@@ -1,0 +1,20 @@
+// Window properties read with Xlib, for the tests' views of an X server.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// The property's 32-bit values (CARDINAL, WINDOW, ATOM, ...), at most `limit` of them; empty when
+// the window does not have it.
+std::vector<long> long_property(Display* display, Window window, const char* name, long limit = 1024);
+// Its first value, or nothing.
+std::optional<long> first_long_property(Display* display, Window window, const char* name);
+// The property's bytes as text (STRING, UTF8_STRING), or nothing when the window does not have it.
+std::optional<std::string> text_property(Display* display, Window window, const char* name);
+
+}  // namespace e2e
