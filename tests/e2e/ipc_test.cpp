@@ -15,7 +15,9 @@ using nlohmann::json;
 
 namespace {
 
-enum class Origin { Local, Remote };
+// Local: vireo://localhost. Remote: the loopback site at 127.0.0.1. VireoLocalhost: the same site
+// under the name "vireo.localhost", which WebKitGTK resolves to the loopback address.
+enum class Origin { Local, Remote, VireoLocalhost };
 
 std::string read_page(const std::string& name) {
   std::ifstream in(std::string(E2E_PAGES_DIR) + "/" + name);
@@ -81,7 +83,10 @@ struct Case {
 };
 
 std::string case_name(const testing::TestParamInfo<Case>& info) {
-  std::string name = (info.param.origin == Origin::Local ? "Local_" : "Remote_") + info.param.probe;
+  const char* prefix = info.param.origin == Origin::Local    ? "Local_"
+                       : info.param.origin == Origin::Remote ? "Remote_"
+                                                             : "VireoLocalhost_";
+  std::string name = prefix + info.param.probe;
   for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
   return name;
 }
@@ -112,6 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
              answer(false, "Command plugin:opener|open_path not allowed by ACL")},
         Case{Origin::Local, "tray", answer(false, "plugin tray not found")},
         Case{Origin::Remote, "greet", answer(false, "Command greet not allowed by ACL")},
+        // "vireo.localhost" names whatever local server answers there: remote.
+        Case{Origin::VireoLocalhost, "greet", answer(false, "Command greet not allowed by ACL")},
         Case{Origin::Remote, "app-version", answer(false, "Command plugin:app|version not allowed by ACL")},
         Case{Origin::Remote, "forged-origin", answer(false, "Command greet not allowed by ACL")},
         Case{Origin::Remote, "no-cors", answer(false, "Command greet not allowed by ACL")},
@@ -145,24 +152,6 @@ TEST(CommandRoadLocal, DroppedCallsAreBoundedAndTheirLinesLimited) {
   EXPECT_EQ(run.result["after"], answer(true, "Hello, after" + kGreeting));
   // 16 calls, then one line saying the rest are not.
   EXPECT_EQ(ipc_lines(run.standard_error), 17u) << run.standard_error;
-}
-
-// WebKitGTK resolves every "*.localhost" host to the loopback address, so "vireo.localhost" names
-// whatever local server answers there: its pages are remote.
-TEST(CommandRoadRemote, VireoLocalhostIsAnyLocalServerAndRemote) {
-  e2e::LoopbackServer site;
-  site.serve("/probe.html", {200, "text/html", {}, read_page("probe.html")});
-  site.serve("/probe.js", {200, "text/javascript", {}, read_page("probe.js")});
-  e2e::TempDir home;
-  e2e::ChildOptions options;
-  options.set_env = {{"XDG_DATA_HOME", home.path() + "/data"}, {"XDG_CACHE_HOME", home.path() + "/cache"}};
-  const std::string url = "http://vireo.localhost:" + std::to_string(site.port()) +
-                          "/probe.html?case=greet&report=" + site.origin();
-  e2e::ChildProcess app(VIREO_TEST_HOST, {url}, options);
-  auto report = site.wait_for("/report", 60s);
-  ASSERT_TRUE(report) << app.standard_error();
-  EXPECT_EQ(json::parse(report->param("result").value_or("null")),
-            answer(false, "Command greet not allowed by ACL"));
 }
 
 TEST(CommandRoadLocal, ThousandCallsInFlightAreEachAnsweredOnce) {
