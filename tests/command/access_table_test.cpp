@@ -64,15 +64,7 @@ TEST(AccessCheck, ApplicationTableOverCallerKindsAndCommands) {
       {"remote page in main", "main", "main", &kRemote},
       {"remote iframe inside a local page in main", "main", "main", &kRemote},
   };
-  const char* commands[] = {"plugin:app|version",
-                            "plugin:App|version",
-                            "plugin:app|Version",
-                            "plugin:opener|open_path",
-                            "plugin:window|close",
-                            "plugin:nosuch|thing",
-                            "plugin:tray|set_tooltip",
-                            "greet",
-                            "plugin:__VIREO_CHANNEL__|fetch"};
+  const auto& commands = command_test::kCommandsOfEveryKind;
   // Expected outcomes, one row per caller kind, one column per command.
   const int expected[][9] = {
       {1, kRefused, kRefused, kRefused, kRefused, kRefused, 1, kUntested, 0},

@@ -104,4 +104,18 @@ inline vireo::CommandCall make_call(std::string command, vireo::ArgumentBody bod
                             std::move(replier), std::nullopt};
 }
 
+// One command of every kind the access test tells apart: a granted key, the same key with a letter of
+// the plug-in or the command in the other case, a declared but ungranted command of a granted plug-in,
+// an ungranted one of another, an unknown plug-in, a granted key of an unregistered plug-in, the
+// application's own command, and the channel fetch command.
+inline constexpr const char* kCommandsOfEveryKind[] = {"plugin:app|version",
+                                                       "plugin:App|version",
+                                                       "plugin:app|Version",
+                                                       "plugin:opener|open_path",
+                                                       "plugin:window|close",
+                                                       "plugin:nosuch|thing",
+                                                       "plugin:tray|set_tooltip",
+                                                       "greet",
+                                                       "plugin:__VIREO_CHANNEL__|fetch"};
+
 }  // namespace command_test

@@ -200,15 +200,7 @@ TEST_F(Endpoint, CallerKindsAndCommandsGetTheirExactAnswers) {
       local_main, local_elsewhere, local_elsewhere, local_elsewhere, remote, remote,
       remote,     remote,          remote,          remote,          remote,
   };
-  const char* commands[] = {"plugin:app|version",
-                            "plugin:app|VERSION",
-                            "plugin:App|version",
-                            "plugin:opener|open_path",
-                            "plugin:window|close",
-                            "plugin:nosuch|thing",
-                            "plugin:tray|set_tooltip",
-                            "greet",
-                            "plugin:__VIREO_CHANNEL__|fetch"};
+  const auto& commands = command_test::kCommandsOfEveryKind;
   for (std::size_t row = 0; row < std::size(callers); ++row) {
     for (const char* command : commands) {
       Request request{encoded(command)};
