@@ -49,7 +49,7 @@ std::string command_not_found_text(std::string_view command) {
   return text;
 }
 
-void dispatch_command(CommandCall call, const CommandHandlers& handlers, AppHandle& app) {
+void dispatch_command(CommandCall call, const CommandHandlers& handlers, PluginHost& host) {
   // A second reference to the responder: whatever a handler does with the call, the dispatcher can
   // still answer it, and the slot makes sure that only the first answer goes out.
   CommandReplier fallback = call.replier;
@@ -59,7 +59,7 @@ void dispatch_command(CommandCall call, const CommandHandlers& handlers, AppHand
       Plugin* plugin = find_plugin(handlers.plugins, plugin_command->plugin);
       if (plugin == nullptr) {
         respond_with_error(std::move(fallback), plugin_not_found_text(plugin_command->plugin));
-      } else if (!plugin->handle(plugin_command->command, call, app)) {
+      } else if (!plugin->handle(plugin_command->command, call, host)) {
         respond_with_error(std::move(fallback),
                            plugin_command_not_found_text(plugin_command->plugin, plugin_command->command));
       }

@@ -46,7 +46,7 @@ std::optional<CallDropped> handle_ipc_request(const IncomingRequest& request, co
       });
   CommandCall call = make_command_call(std::move(admitted), request.source, request.headers,
                                        std::move(body).value(), std::move(responder));
-  dispatch_command(std::move(call), endpoint.handlers, endpoint.app);
+  dispatch_command(std::move(call), endpoint.handlers, endpoint.host);
   return std::nullopt;
 }
 

@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "gobject_ptr.hpp"
+#include "core/gobject_ptr.hpp"
+#include "core/plugin_host.hpp"
 #include "vireo/access_test.hpp"
 #include "vireo/app.hpp"
 #include "vireo/resource_table.hpp"
@@ -41,12 +42,12 @@ struct Application_Record {
 
 namespace vireo {
 
-struct Application::State final : public AppHandle {
+struct Application::State final : public PluginHost {
   gtk::Application_Record record;
-  gtk::GObjectPtr<WebKitWebContext> web_context;
-  gtk::GMainLoopPtr loop;
+  GObjectPtr<WebKitWebContext> web_context;
+  GMainLoopPtr loop;
   std::unique_ptr<gtk::IpcTransport> ipc;
-  std::list<std::unique_ptr<gtk::WindowHost>> windows;
+  std::list<std::unique_ptr<gtk::WindowHost>> hosts;
   std::uint64_t next_webview_id = 1;
   int exit_code = 0;
   std::vector<guint> signal_sources;
@@ -57,16 +58,16 @@ struct Application::State final : public AppHandle {
   CallScopes call_scopes(std::string_view plugin_or_app_key,
                          const std::optional<std::vector<CommandGrant>>& grants) const override;
 
-  Plugin* find_plugin(std::string_view name) const;
-  // Ends the event loop with `code`.
-  void quit(int code);
+  Plugin* find_plugin(std::string_view name) const override;
+  std::vector<Window*> windows() override;
+  ResourceTable& resources() override { return record.resources; }
+  void quit(int code) override;
+  void run_later(std::function<void()> work) override;
+
+  // Called by a window host when its page goes: it starts another load, or the view is destroyed.
+  void page_ended(std::uint64_t webview_id);
   // Called by a window host once its GTK window has been destroyed.
   void window_destroyed(gtk::WindowHost* host);
 };
-
-// The backend's state behind the AppHandle that plug-ins receive. Main thread.
-inline Application::State& state_of(AppHandle& app) {
-  return static_cast<Application::State&>(app);
-}
 
 }  // namespace vireo

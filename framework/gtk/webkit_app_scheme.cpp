@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "gobject_ptr.hpp"
+#include "core/gobject_ptr.hpp"
 #include "scheme_answer.hpp"
 #include "vireo/app.hpp"
 #include "vireo/asset_serving.hpp"
@@ -45,7 +45,7 @@ void handle_request(WebKitURISchemeRequest* request, gpointer user_data) {
   auto pending = std::make_unique<PendingRequest>(
       PendingRequest{state->assets, webkit_uri_scheme_request_get_uri(request), {}});
   // The task holds a reference to the request until the answer is given on this (the main) thread.
-  auto task = gtk::GObjectPtr<GTask>::adopt(g_task_new(request, nullptr, finish_on_main, nullptr));
+  auto task = GObjectPtr<GTask>::adopt(g_task_new(request, nullptr, finish_on_main, nullptr));
   g_task_set_task_data(task.get(), pending.release(), [](gpointer data) {
     const std::unique_ptr<PendingRequest> owner(static_cast<PendingRequest*>(data));
   });

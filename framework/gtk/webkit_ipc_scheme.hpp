@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "app_state.hpp"
-#include "gobject_ptr.hpp"
+#include "core/gobject_ptr.hpp"
 #include "vireo/ipc.hpp"
 #include "vireo/ipc_admission.hpp"
 #include "vireo/scheme_response.hpp"

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fake_host.hpp"
 #include "fixture.hpp"
 #include "route_command.hpp"
 #include "vireo/ipc_response.hpp"
@@ -22,8 +23,8 @@ class FakePlugin final : public vireo::Plugin {
  public:
   explicit FakePlugin(std::string name) : name_(std::move(name)) {}
   std::string_view name() const override { return name_; }
-  vireo::Status initialize(vireo::AppHandle&, const nlohmann::json&) override { return vireo::ok_status(); }
-  bool handle(std::string_view command, vireo::CommandCall& call, vireo::AppHandle& app) override {
+  vireo::Status initialize(vireo::PluginHost&, const nlohmann::json&) override { return vireo::ok_status(); }
+  bool handle(std::string_view command, vireo::CommandCall& call, vireo::PluginHost& app) override {
     if (name_ == "app" && command == "version") {
       const std::size_t grants = call.grants ? call.grants->size() : 0;
       const auto scopes = app.call_scopes(name_, call.grants);
@@ -49,10 +50,9 @@ class FakePlugin final : public vireo::Plugin {
   std::string name_;
 };
 
-class FakeApp final : public vireo::AppHandle {
+class FakeApp final : public fake::FakeHost {
  public:
   explicit FakeApp(const vireo::AccessTable& table) : table_(table) {}
-  const vireo::ApplicationManifest& manifest() const override { return manifest_; }
   vireo::CallScopes call_scopes(
       std::string_view key, const std::optional<std::vector<vireo::CommandGrant>>& grants) const override {
     return table_.call_scopes(key, grants);
@@ -60,7 +60,6 @@ class FakeApp final : public vireo::AppHandle {
 
  private:
   const vireo::AccessTable& table_;
-  vireo::ApplicationManifest manifest_;
 };
 
 // What the page gets back: nothing at all (a dropped call), or one answer.

@@ -64,8 +64,8 @@ class InjectedScriptPlugin final : public vireo::Plugin {
   explicit InjectedScriptPlugin(std::string script) : script_(std::move(script)) {}
   std::string_view name() const override { return "test-driver"; }
   std::optional<std::string> initialization_script() const override { return script_; }
-  vireo::Status initialize(vireo::AppHandle&, const nlohmann::json&) override { return vireo::ok_status(); }
-  bool handle(std::string_view, vireo::CommandCall&, vireo::AppHandle&) override { return false; }
+  vireo::Status initialize(vireo::PluginHost&, const nlohmann::json&) override { return vireo::ok_status(); }
+  bool handle(std::string_view, vireo::CommandCall&, vireo::PluginHost&) override { return false; }
 
  private:
   std::string script_;

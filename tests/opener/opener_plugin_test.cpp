@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "child_process.hpp"
+#include "fake_host.hpp"
 #include "loopback_server.hpp"
 #include "stand_in_desktop.hpp"
 #include "vireo/plugins/opener.hpp"
@@ -41,11 +42,10 @@ const std::string& home() {
 }
 
 // The manifest's scope values for the opener, as the access table hands them over.
-class ScopedApp final : public vireo::AppHandle {
+class ScopedApp final : public fake::FakeHost {
  public:
   explicit ScopedApp(vireo::ScopeGrant global, vireo::ScopeGrant command = {})
       : global_(std::move(global)), command_(std::move(command)) {}
-  const vireo::ApplicationManifest& manifest() const override { return manifest_; }
   vireo::CallScopes call_scopes(std::string_view key,
                                 const std::optional<std::vector<vireo::CommandGrant>>&) const override {
     vireo::CallScopes scopes{command_.allowed, command_.denied, {}, {}};
@@ -57,7 +57,6 @@ class ScopedApp final : public vireo::AppHandle {
   }
 
  private:
-  vireo::ApplicationManifest manifest_;
   vireo::ScopeGrant global_;
   vireo::ScopeGrant command_;
 };
@@ -79,7 +78,7 @@ struct Outcome {
 // Sends one call to the plug-in and runs the main context until it is answered (or 20 s pass).
 class Caller {
  public:
-  explicit Caller(vireo::AppHandle& app) : app_(app) {
+  explicit Caller(vireo::PluginHost& app) : app_(app) {
     auto init = plugin_->initialize(app_, nullptr);
     EXPECT_TRUE(init.ok());
   }
@@ -123,7 +122,7 @@ class Caller {
     return G_SOURCE_REMOVE;
   }
 
-  vireo::AppHandle& app_;
+  vireo::PluginHost& app_;
   std::unique_ptr<vireo::Plugin> plugin_ = vireo::opener::create_plugin();
 };
 

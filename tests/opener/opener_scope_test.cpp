@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "vireo/opener_scope.hpp"
+#include "plugins/opener/opener_scope.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "vireo/base_directory.hpp"
+#include "plugins/path/base_directory.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "vireo/event_listeners.hpp"
+#include "plugins/event/event_listeners.hpp"
 
 namespace {
 

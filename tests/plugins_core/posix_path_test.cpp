@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "vireo/posix_path.hpp"
+#include "plugins/path/posix_path.hpp"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Accelerators as pages write them, in the toolkit's form, and the texts of the ones refused.
-#include "vireo/accelerator.hpp"
+#include "plugins/menu/accelerator.hpp"
 
 #include <gtest/gtest.h>
 

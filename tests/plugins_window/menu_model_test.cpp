@@ -1,5 +1,5 @@
 // The menu tree and the options pages give for its nodes.
-#include "vireo/menu_model.hpp"
+#include "plugins/menu/menu_model.hpp"
 
 #include <gtest/gtest.h>
 

@@ -35,6 +35,6 @@ std::string command_not_found_text(std::string_view command);
 // other command to the router. A missing plug-in, a plug-in without the command and a router that
 // declines are answered with the texts above; a handler that throws gets its call answered with an
 // error unless it has answered already. Main thread, like the handlers it calls.
-void dispatch_command(CommandCall call, const CommandHandlers& handlers, AppHandle& app);
+void dispatch_command(CommandCall call, const CommandHandlers& handlers, PluginHost& host);
 
 }  // namespace vireo

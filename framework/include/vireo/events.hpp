@@ -3,8 +3,8 @@
 //
 // Who receives what:
 // - emit(name, payload) reaches every listener of `name`: pages' in every web view, and native ones.
-// - emit_to(target, name, payload) reaches only the listeners of `name` in web views whose label, or
-//   whose window's label, is `target`. Native listeners have no label and do not receive it.
+// - A page's emit_to(target, name, payload) reaches only the listeners of `name` in web views whose
+//   label, or whose window's label, is `target`. Native listeners have no label and do not receive it.
 // A page's listeners end when it unlistens, when its web view starts loading another page, and
 // with the web view.
 #pragma once
@@ -38,10 +38,6 @@ std::string invalid_event_name_text(std::string_view name);
 // All main thread only. Native handlers run on the main thread, during the emit that reaches them;
 // they may listen, unlisten and emit themselves. An invalid name is an error of kind "Event".
 Status emit_event(AppHandle& app, std::string_view name, const nlohmann::json& payload);
-Status emit_event_to(AppHandle& app, std::string_view target, std::string_view name,
-                     const nlohmann::json& payload);
 Result<EventId> listen_event(AppHandle& app, std::string_view name, EventHandler handler);
-// Removes a native listener; nothing happens for an id that is not one.
-void unlisten_event(AppHandle& app, EventId id);
 
 }  // namespace vireo

@@ -24,7 +24,7 @@ struct IpcEndpoint {
   const OriginRules& origin_rules;
   const AccessTable& access;
   CommandHandlers handlers;
-  AppHandle& app;
+  PluginHost& host;
 };
 
 // Reads the request body, at most `limit` bytes; nothing when it cannot be read. Called at most

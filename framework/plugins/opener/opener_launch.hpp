@@ -4,8 +4,12 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "vireo/app.hpp"
 
 namespace vireo::opener {
 
@@ -21,6 +25,18 @@ struct LaunchTarget {
 
 // "file://" address of an absolute path.
 std::string file_uri(const std::string& absolute_path);
+
+// The desktop's launching that the plug-in's commands hand their work to: the backend's half
+// (opener_launch_gtk.cpp, opener_reveal_gtk.cpp).
+struct Launcher {
+  void (*open_default)(const std::string& uri, LaunchDone done) = nullptr;
+  void (*open_with)(const std::string& program, const LaunchTarget& target, LaunchDone done) = nullptr;
+  void (*reveal)(const std::vector<std::string>& paths, LaunchDone done) = nullptr;
+};
+
+// The plug-in, launching through `launcher`. (create_plugin() in vireo/plugins/opener.hpp makes it
+// with the backend's launcher.)
+std::unique_ptr<Plugin> make_plugin(Launcher launcher);
 
 // The desktop's default handler for the address's scheme (or the file's type), as GIO finds it in
 // the XDG application and mime-type lists.

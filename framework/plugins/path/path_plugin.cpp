@@ -11,11 +11,11 @@
 #include <array>
 #include <memory>
 
-#include "builtin/builtin_plugins.hpp"
-#include "builtin/plugin_request.hpp"
+#include "plugins/path/base_directory.hpp"
+#include "plugins/path/path_plugin.hpp"
+#include "plugins/path/posix_path.hpp"
+#include "plugins/plugin_request.hpp"
 #include "vireo/argument_lists.hpp"
-#include "vireo/base_directory.hpp"
-#include "vireo/posix_path.hpp"
 
 namespace vireo::plugins {
 namespace {
@@ -45,7 +45,7 @@ PluginAnswer resolve_directory(const PluginRequest& request) {
                                        "unknown variant `" + *name + "`, expected one of " + expected));
   }
   auto base = base_directory_path(*directory, read_desktop_directories(),
-                                  request.app.manifest().configuration.identifier);
+                                  request.host.manifest().configuration.identifier);
   if (!base) return failure(base.error().debug);
   if (!*relative || (*relative)->empty()) return json(*base);
   const std::string parts[] = {*base, **relative};
