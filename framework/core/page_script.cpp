@@ -10,8 +10,8 @@ std::string json_text(const nlohmann::json& value) {
 }  // namespace
 
 std::string callback_script(std::uint32_t callback, const nlohmann::json& argument) {
-  return "window.__VIREO_INTERNALS__.runCallback(" + std::to_string(callback) + ", " + json_text(argument) +
-         ")";
+  return "window.__VIREO_INTERNALS__.runCallback(" + std::to_string(callback) + ", JSON.parse(" +
+         json_text(json_text(argument)) + "))";
 }
 
 std::string event_delivery_script(std::string_view event, const nlohmann::json& payload,

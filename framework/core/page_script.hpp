@@ -1,5 +1,7 @@
 // The script texts that native code runs in a page: a page-side callback called with one value, and
-// an event handed to a page's listeners. Values go in as JSON; text that is not UTF-8 becomes U+FFFD.
+// an event handed to a page's listeners. Values go in as JSON text through JSON.parse rather than as
+// literals, so that they arrive exactly as a page's own JSON would ("__proto__" stays a plain
+// member); text that is not UTF-8 becomes U+FFFD.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +13,7 @@
 
 namespace vireo {
 
-// window.__VIREO_INTERNALS__.runCallback(<callback>, <argument>)
+// window.__VIREO_INTERNALS__.runCallback(<callback>, JSON.parse(<argument as JSON text>))
 std::string callback_script(std::uint32_t callback, const nlohmann::json& argument);
 
 // A listener of a page: the page-side callback and the listener's id.
@@ -21,9 +23,7 @@ struct PageEventListener {
 };
 
 // One script for all of a page's listeners of one event: the payload once, then each listener's
-// callback with {event, id, payload}. The payload goes through JSON.parse rather than as an object
-// literal, so that it arrives exactly as a page's own JSON would ("__proto__" stays a plain member).
-// A page without the bridge runs nothing.
+// callback with {event, id, payload}. A page without the bridge runs nothing.
 std::string event_delivery_script(std::string_view event, const nlohmann::json& payload,
                                   std::span<const PageEventListener> listeners);
 

@@ -424,8 +424,9 @@ TEST(DispatchCommand, NotFoundTextsAndHandlerFailures) {
   };
   for (const auto& row : cases) {
     command_test::AnswerLog log;
-    vireo::dispatch_command(command_test::make_call(row.command, nlohmann::json::object(), log.slot()),
-                            {plugins, row.router}, app);
+    vireo::dispatch_command(
+        command_test::make_call(row.command, nlohmann::json::object(), log.replier(row.command)),
+        {plugins, row.router}, app);
     const auto outcome = log.only();
     EXPECT_FALSE(outcome.success) << row.command;
     EXPECT_EQ(outcome.value, row.value) << row.command;
@@ -443,8 +444,8 @@ TEST(DispatchCommand, ARouterThatAnswersAndDeclinesGivesOneAnswer) {
   const vireo::AccessTable table{vireo::ResolvedAccess{}};
   FakeApp app(table);
   command_test::AnswerLog log;
-  vireo::dispatch_command(command_test::make_call("x", nlohmann::json::object(), log.slot()), {{}, &confused},
-                          app);
+  vireo::dispatch_command(command_test::make_call("x", nlohmann::json::object(), log.replier("x")),
+                          {{}, &confused}, app);
   const auto outcome = log.only();
   EXPECT_TRUE(outcome.success);
   EXPECT_EQ(outcome.value, "mine");

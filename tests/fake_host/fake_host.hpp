@@ -164,31 +164,34 @@ inline bool operator==(const Answer& a, const Answer& b) {
 inline Answer call(vireo::Plugin& plugin, FakeHost& host, std::string_view command, vireo::ArgumentBody args,
                    const std::string& from = "main") {
   auto answer = std::make_shared<Answer>();
-  auto slot =
-      std::make_shared<vireo::ResponderSlot>([answer](const vireo::WebviewHandle&, vireo::CommandReply reply,
-                                                      const std::string&, std::uint32_t, std::uint32_t) {
-        answer->answered = true;
-        if (auto* good = std::get_if<vireo::ReplySuccess>(&reply)) {
-          answer->success = true;
-          if (const auto* text = std::get_if<vireo::JsonText>(&good->body)) {
-            answer->value = nlohmann::json::parse(text->text);
-          } else {
-            answer->value = nlohmann::json::binary(std::get<std::vector<std::uint8_t>>(good->body));
-          }
-        } else {
-          answer->value = std::get<vireo::ReplyFailure>(reply).error;
-        }
-      });
+  vireo::CommandReplier replier([answer](vireo::CommandReply reply) {
+    answer->answered = true;
+    if (auto* good = std::get_if<vireo::ReplySuccess>(&reply)) {
+      answer->success = true;
+      if (const auto* text = std::get_if<vireo::JsonText>(&good->body)) {
+        answer->value = nlohmann::json::parse(text->text);
+      } else {
+        answer->value = nlohmann::json::binary(std::get<std::vector<std::uint8_t>>(good->body));
+      }
+    } else {
+      answer->value = std::get<vireo::ReplyFailure>(reply).error;
+    }
+  });
   vireo::Window* window = host.find_window(from);
   vireo::WebviewHandle source =
       window != nullptr
           ? window->webview().handle()
           : std::make_shared<const vireo::WebviewIdentity>(vireo::WebviewIdentity{999, from, from});
   const std::string name = "plugin:" + std::string(plugin.name()) + "|" + std::string(command);
-  vireo::CommandCall call{vireo::CommandMessage{source, {}, name, std::move(args)},
-                          vireo::CommandReplier{source, name, std::move(slot), 1, 2}, std::nullopt};
+  vireo::CommandCall call{vireo::CommandMessage{source, {}, name, std::move(args)}, std::move(replier),
+                          std::nullopt};
   if (!plugin.handle(command, call, host)) return Answer{};
   return *answer;
+}
+
+inline Answer call(vireo::Plugin& plugin, FakeHost& host, std::string_view command, nlohmann::json args,
+                   const std::string& from = "main") {
+  return call(plugin, host, command, vireo::ArgumentBody(std::move(args)), from);
 }
 
 }  // namespace fake

@@ -86,22 +86,19 @@ class Caller {
   Outcome call(const std::string& command, json args) {
     auto outcome = std::make_shared<Outcome>();
     GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
-    auto slot = std::make_shared<vireo::ResponderSlot>(
-        [outcome, loop](const vireo::WebviewHandle&, vireo::CommandReply reply, const std::string&,
-                        std::uint32_t, std::uint32_t) {
-          outcome->answered = true;
-          if (auto* ok = std::get_if<vireo::ReplySuccess>(&reply)) {
-            outcome->success = true;
-            outcome->value = json::parse(std::get<vireo::JsonText>(ok->body).text);
-          } else {
-            outcome->value = std::get<vireo::ReplyFailure>(reply).error;
-          }
-          g_main_loop_quit(loop);
-        });
+    vireo::CommandReplier replier([outcome, loop](vireo::CommandReply reply) {
+      outcome->answered = true;
+      if (auto* ok = std::get_if<vireo::ReplySuccess>(&reply)) {
+        outcome->success = true;
+        outcome->value = json::parse(std::get<vireo::JsonText>(ok->body).text);
+      } else {
+        outcome->value = std::get<vireo::ReplyFailure>(reply).error;
+      }
+      g_main_loop_quit(loop);
+    });
     auto source = std::make_shared<const vireo::WebviewIdentity>(vireo::WebviewIdentity{1, "main", "main"});
     vireo::CommandCall call{vireo::CommandMessage{source, {}, "plugin:opener|" + command, std::move(args)},
-                            vireo::CommandReplier{source, "plugin:opener|" + command, slot, 1, 2},
-                            std::nullopt};
+                            std::move(replier), std::nullopt};
     EXPECT_TRUE(plugin_->handle(command, call, app_));
     outcome->at_once = outcome->answered;
     if (!outcome->answered) {

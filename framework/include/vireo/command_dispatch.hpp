@@ -19,10 +19,9 @@ struct CommandHandlers {
   CommandRouter* router = nullptr;
 };
 
-// The call of an admitted request, once its body has been read. `responder` holds the transport's
-// answer routine; the transport may keep its own reference to it.
+// The call of an admitted request, once its body has been read, answered through `replier`.
 CommandCall make_command_call(CallAdmitted admitted, WebviewHandle source, HeaderMap headers,
-                              ArgumentBody body, std::shared_ptr<ResponderSlot> responder);
+                              ArgumentBody body, CommandReplier replier);
 
 // "plugin <name> not found"
 std::string plugin_not_found_text(std::string_view plugin);

@@ -4,6 +4,7 @@
 // "vireo:menu-event" with the item's id.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,7 +45,7 @@ class MenuSurface {
   virtual void run_predefined(PluginHost& host, Window& window, const MenuNode& node) = 0;
 };
 
-using MenuSurfaceFactory = std::unique_ptr<MenuSurface> (*)(MenuClicks& clicks);
+using MenuSurfaceFactory = std::function<std::unique_ptr<MenuSurface>(MenuClicks& clicks)>;
 
 // The plug-in drawing with the surface that `factory` makes.
 std::unique_ptr<Plugin> make_menu_plugin(MenuSurfaceFactory factory);
