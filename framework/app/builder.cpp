@@ -2,9 +2,9 @@
 
 #include "app/builder_parts.hpp"
 #include "app/builtin_plugins.hpp"
+#include "core/invoke_key.hpp"
+#include "core/page_scripts.hpp"
 #include "vireo/app.hpp"
-#include "vireo/invoke_key.hpp"
-#include "vireo/page_scripts.hpp"
 
 namespace vireo {
 

@@ -1,9 +1,9 @@
-#include "vireo/command_dispatch.hpp"
+#include "core/command_dispatch.hpp"
 
 #include <algorithm>
 #include <exception>
 
-#include "vireo/access_test.hpp"
+#include "core/access_test.hpp"
 
 namespace vireo {
 namespace {

@@ -1,6 +1,6 @@
-#include "vireo/ipc_endpoint.hpp"
+#include "core/ipc_endpoint.hpp"
 
-#include "vireo/ipc_response.hpp"
+#include "core/ipc_response.hpp"
 
 namespace vireo {
 

@@ -15,8 +15,8 @@
 #include <nlohmann/json.hpp>
 
 #include "core/page_script.hpp"
+#include "core/resource_table.hpp"
 #include "vireo/app.hpp"
-#include "vireo/resource_table.hpp"
 #include "vireo/window_settings.hpp"
 
 namespace vireo {

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "core/access_test.hpp"
 #include "core/gobject_ptr.hpp"
 #include "core/plugin_host.hpp"
-#include "vireo/access_test.hpp"
+#include "core/resource_table.hpp"
 #include "vireo/app.hpp"
-#include "vireo/resource_table.hpp"
 
 namespace vireo::gtk {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <utility>
 
+#include "core/asset_serving.hpp"
 #include "core/gobject_ptr.hpp"
 #include "scheme_answer.hpp"
 #include "vireo/app.hpp"
-#include "vireo/asset_serving.hpp"
 
 namespace vireo {
 namespace {

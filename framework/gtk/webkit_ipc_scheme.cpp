@@ -4,9 +4,9 @@
 
 #include <cctype>
 
+#include "core/ipc_endpoint.hpp"
 #include "main_thread.hpp"
 #include "scheme_answer.hpp"
-#include "vireo/ipc_endpoint.hpp"
 
 namespace vireo::gtk {
 namespace {

@@ -13,9 +13,9 @@
 
 #include "app_state.hpp"
 #include "core/gobject_ptr.hpp"
+#include "core/ipc_admission.hpp"
+#include "core/scheme_response.hpp"
 #include "vireo/ipc.hpp"
-#include "vireo/ipc_admission.hpp"
-#include "vireo/scheme_response.hpp"
 
 namespace vireo::gtk {
 

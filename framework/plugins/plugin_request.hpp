@@ -17,8 +17,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/command_arguments.hpp"
 #include "core/plugin_host.hpp"
-#include "vireo/command_arguments.hpp"
 
 namespace vireo::plugins {
 

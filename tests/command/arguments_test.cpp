@@ -1,6 +1,6 @@
 // The typed argument reader that plug-ins share with the router, the float text of argument
 // errors, JSON string escaping, and the single-use replier.
-#include "vireo/command_arguments.hpp"
+#include "core/command_arguments.hpp"
 
 #include <atomic>
 #include <cstdlib>

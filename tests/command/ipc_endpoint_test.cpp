@@ -1,14 +1,14 @@
 // One IPC request from headers to its single answer, as the transport hands it over: the invoke
 // key, malformed requests, the access test with its answer texts, the body, and dispatch to the
 // registered plug-ins and the application's router.
-#include "vireo/ipc_endpoint.hpp"
+#include "core/ipc_endpoint.hpp"
 
 #include <gtest/gtest.h>
 
+#include "core/ipc_response.hpp"
 #include "fake_host.hpp"
 #include "fixture.hpp"
 #include "route_command.hpp"
-#include "vireo/ipc_response.hpp"
 
 namespace {
 

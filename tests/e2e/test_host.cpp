@@ -23,10 +23,10 @@
 #include <vector>
 
 #include "embedded_assets.hpp"
+#include "plugins/event/events.hpp"
 #include "route_command.hpp"
 #include "velmora/build_manifest.hpp"
 #include "vireo/app.hpp"
-#include "vireo/events.hpp"
 #include "vireo/fatal.hpp"
 #include "vireo/plugins/opener.hpp"
 

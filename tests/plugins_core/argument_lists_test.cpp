@@ -3,8 +3,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/argument_lists.hpp"
 #include "plugins/image/image_resource.hpp"
-#include "vireo/argument_lists.hpp"
 
 namespace {
 

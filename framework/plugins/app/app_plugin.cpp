@@ -3,7 +3,7 @@
 //   version                    -> the configuration's version, else the package's ("1.0.0")
 //   name                       -> the product name, else the package's display name
 //   identifier                 -> the configuration's identifier
-//   vireo_version              -> the framework's version (vireo/version.hpp)
+//   vireo_version              -> the framework's version (core/version.hpp)
 //   bundle_type                -> null: this program runs as built, not from an installed package
 //                                 (no AppImage, deb or rpm), so it has no bundle type
 //   supports_multiple_windows  -> true: GTK windows are independent top-level windows
@@ -17,10 +17,10 @@
 #include <map>
 #include <memory>
 
+#include "core/version.hpp"
 #include "plugins/app/app_plugin.hpp"
+#include "plugins/event/events.hpp"
 #include "plugins/plugin_request.hpp"
-#include "vireo/events.hpp"
-#include "vireo/version.hpp"
 
 namespace vireo::plugins {
 namespace {

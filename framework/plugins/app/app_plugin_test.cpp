@@ -1,9 +1,9 @@
 // The app plug-in's portable part against the stand-in backend.
 #include <gtest/gtest.h>
 
+#include "core/version.hpp"
 #include "fake_host.hpp"
 #include "plugins/app/app_plugin.hpp"
-#include "vireo/version.hpp"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "vireo/events.hpp"
+#include "plugins/event/events.hpp"
 
 namespace vireo {
 

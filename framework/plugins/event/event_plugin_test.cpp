@@ -5,7 +5,7 @@
 #include "core/page_script.hpp"
 #include "fake_host.hpp"
 #include "plugins/event/event_plugin.hpp"
-#include "vireo/events.hpp"
+#include "plugins/event/events.hpp"
 
 namespace {
 

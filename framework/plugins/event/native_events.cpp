@@ -1,6 +1,6 @@
 // The native side's events (vireo/events.hpp), carried by the event plug-in.
 #include "plugins/event/event_plugin.hpp"
-#include "vireo/events.hpp"
+#include "plugins/event/events.hpp"
 
 namespace vireo {
 namespace {

@@ -11,9 +11,9 @@
 
 #include <array>
 
+#include "core/argument_lists.hpp"
 #include "plugins/image/image_resource.hpp"
 #include "plugins/plugin_request.hpp"
-#include "vireo/argument_lists.hpp"
 
 namespace vireo::plugins {
 namespace {

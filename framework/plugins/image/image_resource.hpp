@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/resource_table.hpp"
 #include "vireo/manifest.hpp"
-#include "vireo/resource_table.hpp"
 #include "vireo/result.hpp"
 
 namespace vireo {

@@ -4,7 +4,7 @@
 #include <array>
 #include <utility>
 
-#include "vireo/command_arguments.hpp"
+#include "core/command_arguments.hpp"
 
 namespace vireo {
 namespace {

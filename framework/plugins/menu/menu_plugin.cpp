@@ -4,11 +4,11 @@
 #include <array>
 #include <map>
 
+#include "core/platform_support.hpp"
+#include "plugins/event/events.hpp"
 #include "plugins/image/image_resource.hpp"
 #include "plugins/plugin_request.hpp"
 #include "plugins/window/window_target.hpp"
-#include "vireo/events.hpp"
-#include "vireo/platform_support.hpp"
 
 namespace vireo::plugins {
 namespace {

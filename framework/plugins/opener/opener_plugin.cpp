@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
+#include "core/command_arguments.hpp"
 #include "core/gobject_ptr.hpp"
 #include "core/plugin_host.hpp"
 #include "plugins/opener/opener_launch.hpp"
 #include "plugins/opener/opener_scope.hpp"
-#include "vireo/command_arguments.hpp"
 #include "vireo/plugins/opener.hpp"
 
 namespace vireo::opener {

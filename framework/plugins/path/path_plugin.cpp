@@ -11,11 +11,11 @@
 #include <array>
 #include <memory>
 
+#include "core/argument_lists.hpp"
 #include "plugins/path/base_directory.hpp"
 #include "plugins/path/path_plugin.hpp"
 #include "plugins/path/posix_path.hpp"
 #include "plugins/plugin_request.hpp"
-#include "vireo/argument_lists.hpp"
 
 namespace vireo::plugins {
 namespace {

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <utility>
 
+#include "core/platform_support.hpp"
 #include "plugins/window/window_target.hpp"
-#include "vireo/platform_support.hpp"
 
 namespace vireo::plugins {
 namespace {

@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "vireo/access_test.hpp"
+#include "core/access_test.hpp"
+#include "core/command_dispatch.hpp"
+#include "core/ipc_admission.hpp"
+#include "core/scheme_response.hpp"
 #include "vireo/app.hpp"
-#include "vireo/command_dispatch.hpp"
-#include "vireo/ipc_admission.hpp"
-#include "vireo/scheme_response.hpp"
 
 namespace vireo {
 

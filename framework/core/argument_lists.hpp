@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "vireo/command_arguments.hpp"
+#include "core/command_arguments.hpp"
 
 namespace vireo {
 

@@ -4,8 +4,8 @@
 
 #include <string_view>
 
+#include "core/scheme_response.hpp"
 #include "vireo/assets.hpp"
-#include "vireo/scheme_response.hpp"
 
 namespace vireo {
 

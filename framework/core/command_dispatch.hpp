@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "core/ipc_admission.hpp"
 #include "vireo/app.hpp"
 #include "vireo/ipc.hpp"
-#include "vireo/ipc_admission.hpp"
 
 namespace vireo {
 

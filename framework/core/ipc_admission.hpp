@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-#include "vireo/access_test.hpp"
+#include "core/access_test.hpp"
 #include "vireo/ipc.hpp"
 
 namespace vireo {

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/scheme_response.hpp"
 #include "vireo/ipc.hpp"
-#include "vireo/scheme_response.hpp"
 
 namespace vireo {
 
