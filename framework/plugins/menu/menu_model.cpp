@@ -171,10 +171,6 @@ std::optional<MenuKind> parse_menu_kind(std::string_view name) {
   return std::nullopt;
 }
 
-std::string_view predefined_item_name(PredefinedItem item) {
-  return info(item).name;
-}
-
 std::optional<PredefinedItem> parse_predefined_item(std::string_view name) {
   for (const auto& entry : kPredefined) {
     if (entry.name == name) return entry.item;

@@ -48,8 +48,7 @@ enum class PredefinedItem {
   BringAllToFront,
 };
 
-// The names pages use: "Separator", "Copy", ..., "BringAllToFront".
-std::string_view predefined_item_name(PredefinedItem item);
+// The item pages name "Separator", "Copy", ..., "BringAllToFront".
 std::optional<PredefinedItem> parse_predefined_item(std::string_view name);
 // "Copy", "Select All", "Close Window", "About <app>" (or "About" without a name), ...
 std::string default_predefined_text(PredefinedItem item, std::string_view app_name);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "core/gobject_ptr.hpp"
 #include "plugins/path/posix_path.hpp"
 
 namespace vireo {
@@ -17,10 +18,6 @@ constexpr std::array<std::string_view, 23> kNames = {
     "AppLog", "Desktop", "Executable", "Font", "Home",      "Runtime",  "Template",
 };
 static_assert(kNames.size() == static_cast<std::size_t>(BaseDirectory::Template) + 1);
-
-struct GFreeDeleter {
-  void operator()(char* p) const { g_free(p); }
-};
 
 std::optional<std::string> text(const char* value) {
   if (value == nullptr || *value == '\0') return std::nullopt;
@@ -79,7 +76,7 @@ DesktopDirectories read_desktop_directories() {
   d.temp = text(g_get_tmp_dir());
   d.bin = absolute_env("XDG_BIN_HOME");
   if (!d.bin) d.bin = under(d.home, ".local/bin");
-  std::unique_ptr<char, GFreeDeleter> exe(g_file_read_link("/proc/self/exe", nullptr));
+  GCharPtr exe(g_file_read_link("/proc/self/exe", nullptr));
   if (exe) d.executable_dir = posix_path::dirname(exe.get());
   d.music = user_directory(G_USER_DIRECTORY_MUSIC, d.home);
   d.desktop = user_directory(G_USER_DIRECTORY_DESKTOP, d.home);

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "core/argument_lists.hpp"
+#include "core/gobject_ptr.hpp"
 #include "plugins/path/base_directory.hpp"
 #include "plugins/path/path_plugin.hpp"
 #include "plugins/path/posix_path.hpp"
@@ -55,7 +56,7 @@ PluginAnswer resolve_directory(const PluginRequest& request) {
 PluginAnswer resolve(const PluginRequest& request) {
   auto paths = request.read<std::vector<std::string>>("paths");
   if (!paths) return failure(std::move(paths).error());
-  std::unique_ptr<char, decltype(&g_free)> cwd(g_get_current_dir(), &g_free);
+  GCharPtr cwd(g_get_current_dir());
   return json(posix_path::resolve(*paths, cwd.get()));
 }
 

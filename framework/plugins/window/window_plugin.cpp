@@ -106,9 +106,8 @@ PluginAnswer title(const PluginRequest& request) {
 }
 
 PluginAnswer theme(const PluginRequest& request) {
-  return with_window(request, [](Window& window) -> PluginAnswer {
-    return json(window.theme() == Theme::Dark ? "dark" : "light");
-  });
+  return with_window(request,
+                     [](Window& window) -> PluginAnswer { return json(setting_name(window.theme())); });
 }
 
 PluginAnswer current_monitor(const PluginRequest& request) {
