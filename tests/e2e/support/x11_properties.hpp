@@ -10,11 +10,12 @@
 namespace e2e {
 
 // The property's 32-bit values (CARDINAL, WINDOW, ATOM, ...), at most `limit` of them; empty when
-// the window does not have it.
+// the window does not have it or it is not made of 32-bit values.
 std::vector<long> long_property(Display* display, Window window, const char* name, long limit = 1024);
-// Its first value, or nothing.
+// Its first 32-bit value, or nothing.
 std::optional<long> first_long_property(Display* display, Window window, const char* name);
-// The property's bytes as text (STRING, UTF8_STRING), or nothing when the window does not have it.
+// The property's bytes as text (STRING, UTF8_STRING), or nothing when the window does not have it
+// or it is not made of bytes.
 std::optional<std::string> text_property(Display* display, Window window, const char* name);
 
 }  // namespace e2e
