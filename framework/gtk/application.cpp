@@ -10,6 +10,7 @@
 #include "app_state.hpp"
 #include "builtin/builtin_plugins.hpp"
 #include "gtk_window.hpp"
+#include "main_thread.hpp"
 #include "scheme_registry.hpp"
 #include "vireo/builder_parts.hpp"
 #include "vireo/fatal.hpp"
@@ -96,7 +97,9 @@ Result<Application> build(Builder builder, ApplicationManifest manifest) {
   record.manifest.resolved_access = ResolvedAccess{};
   record.origin_rules = OriginRules::for_configuration(record.manifest.configuration);
 
-  // The event loop. GTK is given no command-line arguments: the program interprets none.
+  // The event loop, on this thread: answers from other threads are queued to it. GTK is given no
+  // command-line arguments: the program interprets none.
+  gtk::record_main_thread();
   const std::string& identifier = record.manifest.configuration.identifier;
   g_set_prgname(identifier.c_str());
   if (record.manifest.configuration.product_name) {
