@@ -15,6 +15,7 @@
 #include "vireo/builder_parts.hpp"
 #include "vireo/fatal.hpp"
 #include "web_context.hpp"
+#include "web_sandbox.hpp"
 #include "webkit_ipc_scheme.hpp"
 
 namespace vireo {
@@ -85,6 +86,8 @@ Application& Application::operator=(Application&&) noexcept = default;
 Application::~Application() = default;
 
 Result<Application> build(Builder builder, ApplicationManifest manifest) {
+  // The sandbox's trial run goes on while the rest is built; it is collected before the web context.
+  auto sandbox_trial = gtk::WebSandboxTrial::start();
   auto state = std::make_unique<Application::State>();
   auto& parts = builder.parts();
   auto& record = state->record;
@@ -127,6 +130,9 @@ Result<Application> build(Builder builder, ApplicationManifest manifest) {
   }
   parts.plugins.clear();
 
+  if (auto cause = sandbox_trial.finish()) {
+    return build_error("WebContentSandbox", "the web content sandbox cannot run: " + *cause);
+  }
   state->web_context = gtk::create_persistent_web_context(gtk::data_directories_for(identifier));
   gtk::register_schemes(*state);
   set_default_icon(record.manifest.default_window_icon);
