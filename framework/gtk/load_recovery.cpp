@@ -73,7 +73,13 @@ class LoadRecovery {
 
   gboolean load_failed(const gchar* uri, const GError* error) {
     failed_ = true;
-    if (!shows_load_error_page(classify(error), uri)) return FALSE;  // WebKit's own answer
+    const LoadFailureKind kind = classify(error);
+    if (!shows_load_error_page(kind, uri)) {
+      // Another kind of address failed (the application's own pages, a file): not the site the
+      // error page stands for, so nothing more to retry.
+      if (kind == LoadFailureKind::Unreachable) address_.reset();
+      return FALSE;  // WebKit's own answer
+    }
     if (address_ != uri) backoff_.reset();
     address_ = uri;
     phase_ = Phase::PagePending;
