@@ -31,6 +31,7 @@ PrivateDisplay::PrivateDisplay(bool window_manager) {
   }
   display_ = XOpenDisplay(name_.c_str());
   if (display_ == nullptr) throw std::runtime_error("cannot open " + name_);
+  tolerate_vanished_windows();
   if (!window_manager) return;
 
   const Window root = DefaultRootWindow(display_);

@@ -1,5 +1,8 @@
 #include "x11_properties.hpp"
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace e2e {
 namespace {
 
@@ -37,7 +40,19 @@ class PropertyData {
   int format_ = 0;
 };
 
+int skip_vanished_windows(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow) return 0;
+  char text[256] = {};
+  XGetErrorText(display, error->error_code, text, sizeof text);
+  std::fprintf(stderr, "X error: %s (request %d)\n", text, error->request_code);
+  std::abort();
+}
+
 }  // namespace
+
+void tolerate_vanished_windows() {
+  XSetErrorHandler(skip_vanished_windows);
+}
 
 std::vector<long> long_property(Display* display, Window window, const char* name, long limit) {
   const PropertyData property(display, window, name, limit);
