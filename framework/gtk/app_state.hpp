@@ -66,6 +66,8 @@ struct Application::State final : public PluginHost {
 
   // Called by a window host when its page goes: it starts another load, or the view is destroyed.
   void page_ended(std::uint64_t webview_id);
+  // Called by a window host once its web view exists, before it loads anything.
+  void webview_created(Webview& view);
   // Called by a window host once its GTK window has been destroyed.
   void window_destroyed(gtk::WindowHost* host);
 };

@@ -10,9 +10,11 @@
 #include "app/builder_parts.hpp"
 #include "app_state.hpp"
 #include "gtk_window.hpp"
+#include "main_thread.hpp"
 #include "scheme_registry.hpp"
 #include "vireo/fatal.hpp"
 #include "web_context.hpp"
+#include "web_sandbox.hpp"
 #include "webkit_ipc_scheme.hpp"
 
 namespace vireo {
@@ -91,6 +93,10 @@ void Application::State::page_ended(std::uint64_t webview_id) {
   for (const auto& plugin : record.plugins) plugin->page_ended(webview_id);
 }
 
+void Application::State::webview_created(Webview& view) {
+  for (const auto& plugin : record.plugins) plugin->webview_created(*this, view);
+}
+
 void Application::State::quit(int code) {
   exit_code = code;
   if (loop) g_main_loop_quit(loop.get());
@@ -107,6 +113,8 @@ Application& Application::operator=(Application&&) noexcept = default;
 Application::~Application() = default;
 
 Result<Application> build(Builder builder, ApplicationManifest manifest) {
+  // The sandbox's trial run goes on while the rest is built; it is collected before the web context.
+  auto sandbox_trial = gtk::WebSandboxTrial::start();
   auto state = std::make_unique<Application::State>();
   auto& parts = builder.parts();
   auto& record = state->record;
@@ -119,7 +127,9 @@ Result<Application> build(Builder builder, ApplicationManifest manifest) {
   record.manifest.resolved_access = ResolvedAccess{};
   record.origin_rules = OriginRules::for_configuration(record.manifest.configuration);
 
-  // The event loop. GTK is given no command-line arguments: the program interprets none.
+  // The event loop, on this thread: answers from other threads are queued to it. GTK is given no
+  // command-line arguments: the program interprets none.
+  gtk::record_main_thread();
   const std::string& identifier = record.manifest.configuration.identifier;
   g_set_prgname(identifier.c_str());
   if (record.manifest.configuration.product_name) {
@@ -148,6 +158,9 @@ Result<Application> build(Builder builder, ApplicationManifest manifest) {
   }
   parts.plugins.clear();
 
+  if (auto cause = sandbox_trial.finish()) {
+    return build_error("WebContentSandbox", "the web content sandbox cannot run: " + *cause);
+  }
   state->web_context = gtk::create_persistent_web_context(gtk::data_directories_for(identifier));
   gtk::register_schemes(*state);
   set_default_icon(record.manifest.default_window_icon);

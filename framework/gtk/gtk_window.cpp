@@ -85,6 +85,7 @@ WindowHost::WindowHost(Application::State& app, const WindowSettings& settings) 
   gtk_container_add(GTK_CONTAINER(window_.get()), layout_.get());
   gtk_widget_show(layout_.get());
   app.ipc->add_web_view(web_view(), identity_);
+  app.webview_created(webview_);
   signals_.connect(window_.get(), "destroy", &WindowHost::on_destroy, this);
   signals_.connect(window_.get(), "window-state-event", &WindowHost::on_window_state, this);
   signals_.connect(window_.get(), "realize", &WindowHost::on_realize, this);

@@ -45,8 +45,9 @@ class AppHandle {
   virtual Plugin* find_plugin(std::string_view name) const = 0;
 };
 
-// What the backend gives plug-ins (framework/core/plugin_host.hpp).
+// What the backend gives plug-ins, and its web views (framework/core/plugin_host.hpp).
 class PluginHost;
+class Webview;
 
 class Plugin {
  public:
@@ -63,6 +64,12 @@ class Plugin {
   // The page in the web view `webview_id` has gone: the view started loading another page or was
   // destroyed. What the page registered ends with it.
   virtual void page_ended(std::uint64_t webview_id) { static_cast<void>(webview_id); }
+  // A web view has been made, before its first page starts loading: a plug-in may watch what the
+  // user does there. The view lives as long as the backend's window, never longer than the plug-in.
+  virtual void webview_created(PluginHost& host, Webview& view) {
+    static_cast<void>(host);
+    static_cast<void>(view);
+  }
 };
 
 using SetupStep = std::function<Status(AppHandle&)>;

@@ -13,8 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/accelerator.hpp"
 #include "core/resource_table.hpp"
-#include "plugins/menu/accelerator.hpp"
 #include "vireo/result.hpp"
 
 namespace vireo {

@@ -100,7 +100,8 @@ void open_with_program(const std::string& program, const LaunchTarget& target, L
 }
 
 std::unique_ptr<Plugin> create_plugin() {
-  return make_plugin(Launcher{open_with_default_handler, open_with_program, reveal_items});
+  return make_plugin(
+      Launcher{open_with_default_handler, open_with_program, reveal_items, follow_new_windows});
 }
 
 }  // namespace vireo::opener

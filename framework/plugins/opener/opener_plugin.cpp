@@ -3,6 +3,7 @@
 // JSON null once the launch has started, or with an error text.
 #include <glib.h>
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <utility>
@@ -168,6 +169,14 @@ void reveal_item_in_dir(std::string_view command, CommandCall& call, const Launc
   launcher.reveal(absolute, answer_when_launched(std::move(call.replier), "reveal " + listed));
 }
 
+// Whether a new window's address may go to the desktop's default browser: by the opener's global
+// scope in the access table (deny entries first), as for a call that names no program.
+bool new_window_admitted(AppHandle& app, const std::string& address) {
+  const CallScopes scopes = app.call_scopes(kPluginName, std::nullopt);
+  const auto scope = read_opener_scope(scopes.global_allowed, scopes.global_denied);
+  return scope && scope_admits(*scope, {ScopeEntry::Target::Url, address, std::nullopt});
+}
+
 class OpenerPlugin final : public Plugin {
  public:
   explicit OpenerPlugin(Launcher launcher) : launcher_(launcher) {}
@@ -190,6 +199,19 @@ class OpenerPlugin final : public Plugin {
     }
     if (!set_up_) set_up();
     return ok_status();
+  }
+
+  // A user's request for a new window opens the address in the desktop's default browser where the
+  // scope admits it; no page ever gets a window of its own.
+  void webview_created(PluginHost& host, Webview& view) override {
+    if (launcher_.follow_new_windows == nullptr) return;
+    launcher_.follow_new_windows(view, [&host, open = launcher_.open_default](const std::string& address) {
+      if (!new_window_admitted(host, address)) return false;
+      open(address, [address](std::optional<std::string> error) {
+        if (error) std::fprintf(stderr, "the link %s was not opened: %s\n", address.c_str(), error->c_str());
+      });
+      return true;
+    });
   }
 
   bool handle(std::string_view command, CommandCall& call, PluginHost& app) override {

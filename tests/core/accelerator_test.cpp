@@ -1,5 +1,5 @@
 // Accelerators as pages write them, in the toolkit's form, and the texts of the ones refused.
-#include "plugins/menu/accelerator.hpp"
+#include "core/accelerator.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "plugins/menu/accelerator.hpp"
+#include "core/accelerator.hpp"
 
 #include <algorithm>
 #include <array>
