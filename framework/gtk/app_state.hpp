@@ -9,6 +9,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,9 @@ struct Application::State final : public PluginHost {
   std::uint64_t next_webview_id = 1;
   int exit_code = 0;
   std::vector<guint> signal_sources;
+  // Work put off with run_later that has not run yet; removed with the state, so that none of it runs
+  // on a state that is gone.
+  std::set<guint> later_sources;
 
   ~State() override;
 

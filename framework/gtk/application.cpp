@@ -53,6 +53,7 @@ Error build_error(std::string kind, std::string detail) {
 
 Application::State::~State() {
   for (guint source : signal_sources) g_source_remove(source);
+  for (guint source : later_sources) g_source_remove(source);
   hosts.clear();
   ipc.reset();
 }
@@ -76,17 +77,23 @@ std::vector<Window*> Application::State::windows() {
 }
 
 void Application::State::run_later(std::function<void()> work) {
-  // The idle source owns the work and frees it when it is removed.
-  g_idle_add_full(
+  struct Later {
+    State* state;
+    guint source;
+    std::function<void()> work;
+  };
+  // The idle source owns the record and frees it when it is removed.
+  auto* later = std::make_unique<Later>(Later{this, 0, std::move(work)}).release();
+  later->source = g_idle_add_full(
       G_PRIORITY_DEFAULT_IDLE,
       [](gpointer data) -> gboolean {
-        (*static_cast<std::function<void()>*>(data))();
+        auto* l = static_cast<Later*>(data);
+        l->state->later_sources.erase(l->source);
+        l->work();
         return G_SOURCE_REMOVE;
       },
-      std::make_unique<std::function<void()>>(std::move(work)).release(),
-      [](gpointer data) {
-        std::unique_ptr<std::function<void()>>(static_cast<std::function<void()>*>(data)).reset();
-      });
+      later, [](gpointer data) { std::unique_ptr<Later>(static_cast<Later*>(data)).reset(); });
+  later_sources.insert(later->source);
 }
 
 void Application::State::page_ended(std::uint64_t webview_id) {
