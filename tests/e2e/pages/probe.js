@@ -57,6 +57,36 @@
       const after = await settle(bridge().invoke('greet', { name: 'alive' }));
       return { cors, after };
     },
+    // Blob, File, FormData and stream bodies bound for ipc:// with the right key and headers: in the
+    // application's own pages the bridge sends their bytes (XMLHttpRequest refuses them), elsewhere
+    // fetch and XMLHttpRequest stay the browser's own.
+    'bodies': async () => {
+      const key = await captureKey();
+      const headers = { 'Content-Type': 'application/json', 'Vireo-Invoke-Key': key, 'Vireo-Callback': '1', 'Vireo-Error': '2' };
+      const json = '{"name":"blob"}';
+      const text = (call) => call.then((r) => r.text(), (e) => 'rejected: ' + e.name + ': ' + e.message);
+      const form = new FormData();
+      form.append('file', new File([json], 'x.json'));
+      const stream = () => new ReadableStream({ start(c) { c.enqueue(new TextEncoder().encode(json)); c.close(); } });
+      const out = {
+        nativeFetch: /\[native code\]/.test(Function.prototype.toString.call(window.fetch)),
+        blob: await text(rawCall('greet', { body: new Blob([json]), headers })),
+        file: await text(rawCall('greet', { body: new File([json], 'x.json'), headers })),
+        request: await text(fetch(new Request('ipc://localhost/greet', { method: 'POST', body: new Blob([json]), headers }))),
+        form: await text(rawCall('greet', { body: form, headers })),
+        stream: await text(rawCall('greet', { body: stream(), headers, duplex: 'half' })),
+      };
+      const xhr = new XMLHttpRequest();
+      xhr.open('POST', 'ipc://localhost/greet');
+      try {
+        xhr.send(new Blob([json]));
+        out.xhr = 'sent';
+      } catch (e) {
+        out.xhr = e.name + ': ' + e.message;
+      }
+      out.after = await settle(bridge().invoke('greet', { name: 'alive' }));
+      return out;
+    },
     // The channel fetch passes the access test for every caller; its body must still not be read for
     // a remote one (Blob and File bodies crash WebKit when read).
     'channel-blob': async () => {
