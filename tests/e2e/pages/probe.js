@@ -30,14 +30,12 @@
     'app-version': () => settle(bridge().invoke('plugin:app|version')),
     'opener-open-path': () => settle(bridge().invoke('plugin:opener|open_path', { path: '/tmp' })),
     'tray': () => settle(bridge().invoke('plugin:tray|set_title', { title: 'x' })),
-    // A call with another key is dropped; the call after it is answered, so by then the first has
-    // been decided and must still be pending.
+    // A call with another key is dropped: it fails as a plain load failure, and the call after it
+    // is answered.
     'wrong-key': async () => {
-      let firstSettled = false;
-      rawCall('greet', { body: '{"name":"x"}', headers: { 'Content-Type': 'application/json', 'Vireo-Invoke-Key': 'wrong-key-0123456789' } })
-        .then(() => { firstSettled = true; }, () => { firstSettled = true; });
+      const first = await settle(rawCall('greet', { body: '{"name":"x"}', headers: { 'Content-Type': 'application/json', 'Vireo-Invoke-Key': 'wrong-key-0123456789' } }));
       const second = await settle(bridge().invoke('greet', { name: 'after' }));
-      return { firstSettled, second };
+      return { first, second };
     },
     // A page that names its own Origin and invoke key gains nothing: WebKit drops the Origin it sets.
     'forged-origin': () => settle(bridge().invoke('greet', { name: 'x' }, { headers: { 'Origin': 'vireo://localhost' } })),
@@ -101,15 +99,25 @@
       const after = await settle(bridge().invoke('greet', { name: 'alive' }));
       return { answers, after };
     },
-    // Dropped calls stay unanswered, but only so many: past 32 per page the oldest are let go.
+    // A flood of dropped calls: each fails as a plain load failure, and the page goes on working.
     'drop-flood': async () => {
-      const calls = Array.from({ length: 40 }, () => rawCall('greet', { mode: 'no-cors', body: 'x'.repeat(1000) }));
-      let settled = 0;
-      calls.forEach((c) => c.then(() => { settled++; }, () => { settled++; }));
-      await Promise.allSettled(calls.slice(0, 8));
+      const calls = Array.from({ length: 40 }, () => settle(rawCall('greet', { mode: 'no-cors', body: 'x'.repeat(1000) })));
+      const failures = new Set((await Promise.all(calls)).map((c) => JSON.stringify(c)));
       const after = await settle(bridge().invoke('greet', { name: 'after' }));
-      await new Promise((r) => setTimeout(r, 0));
-      return { settled, after };
+      return { failures: [...failures], after };
+    },
+    // A page that reloads itself 40 times, making one dropped call on each load.
+    'reload-flood': async () => {
+      const load = Number(params.get('load') || '0');
+      rawCall('greet', { mode: 'no-cors', body: 'x' }).catch(() => {});
+      // Answered only after the dropped call before it has been decided.
+      await settle(bridge().invoke('greet', { name: 'x' }));
+      if (load < 40) {
+        params.set('load', String(load + 1));
+        location.replace('?' + params.toString());
+        return new Promise(() => {});  // this load never reports
+      }
+      return { loads: load + 1 };
     },
     // 1,000 calls in flight at once, each answered once, with its own name.
     'many': async () => {
