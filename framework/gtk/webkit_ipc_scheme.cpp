@@ -75,9 +75,10 @@ void IpcTransport::register_scheme(WebKitWebContext* context) {
 void IpcTransport::add_web_view(WebKitWebView* view, WebviewHandle identity) {
   constexpr unsigned kDropReportCapacity = 16;
   constexpr auto kDropReportRefill = std::chrono::seconds(30);
-  views_.insert_or_assign(view, ViewEntry{std::move(identity), {},
-                                          ReportBudget(kDropReportCapacity, kDropReportRefill,
-                                                       ReportBudget::Clock::now())});
+  views_.insert_or_assign(
+      view, ViewEntry{std::move(identity),
+                      {},
+                      ReportBudget(kDropReportCapacity, kDropReportRefill, ReportBudget::Clock::now())});
   g_signal_connect(view, "load-changed", G_CALLBACK(&IpcTransport::on_load_changed), this);
   g_object_weak_ref(G_OBJECT(view), &IpcTransport::on_view_destroyed, this);
 }

@@ -16,9 +16,15 @@ std::string take(ReportBudget& budget, ReportBudget::Clock::time_point now, int 
   std::string out;
   for (int i = 0; i < count; ++i) {
     switch (budget.take(now)) {
-      case Verdict::Report: out += 'R'; break;
-      case Verdict::Notice: out += 'N'; break;
-      case Verdict::Silent: out += 'S'; break;
+      case Verdict::Report:
+        out += 'R';
+        break;
+      case Verdict::Notice:
+        out += 'N';
+        break;
+      case Verdict::Silent:
+        out += 'S';
+        break;
     }
   }
   return out;

@@ -78,7 +78,6 @@ TEST(DroppedCalls, BigKeylessBodiesAreLetGoAndTheProgramKeepsWorking) {
   const long peak_kb = status_kb(app.pid(), "VmHWM");
   EXPECT_LE(peak_kb - idle_kb, kPeakBoundKb) << "VmHWM " << peak_kb << " kB, idle " << idle_kb << " kB";
 
-  std::printf("MEASURE idle %ld rss %ld peak %ld\n", idle_kb, rss_kb, peak_kb);
   auto settled = site.wait_for("/settled", 30s);
   ASSERT_TRUE(settled) << "the dropped posts never settled";
   EXPECT_EQ(settled->param("outcomes"), R"(["TypeError: Load failed"])");

@@ -133,10 +133,12 @@ INSTANTIATE_TEST_SUITE_P(
                   {"request", "\"Hello, blob" + kGreeting + "\""},
                   {"stream", "\"Hello, blob" + kGreeting + "\""},
                   {"form",
-                   "rejected: TypeError: fetch cannot send this body to ipc:// as bytes (InvalidStateError: Unable "
+                   "rejected: TypeError: fetch cannot send this body to ipc:// as bytes (InvalidStateError: "
+                   "Unable "
                    "to read form data blob); send a string or an ArrayBuffer instead"},
                   {"xhr",
-                   "TypeError: XMLHttpRequest cannot send a Blob, File, FormData or stream body to ipc://; send "
+                   "TypeError: XMLHttpRequest cannot send a Blob, File, FormData or stream body to ipc://; "
+                   "send "
                    "its bytes (an ArrayBuffer) instead"},
                   {"after", answer(true, "Hello, alive" + kGreeting)}}},
         // A remote page keeps the browser's own fetch and XMLHttpRequest; its bodies are never read.

@@ -104,8 +104,14 @@ TEST(Window, WithStandardErrorClosedDroppedCallsLeaveTheProgramAnsweringSigterm)
     const call = () => window.__VIREO_INTERNALS__.invoke('greet', {name: 'x'}).then(String, String);
     (async () => {
       for (let i = 0; i < 20; ++i) drop();
-      document.title = 'after the drops';  // the window manager side of the program reads the title
-      await fetch('/dropped?answer=' + encodeURIComponent(await call()));
+      const answer = await call();
+      // Two frames drawn after the lines were written: drawing a frame makes GTK read a property
+      // of the X server, which it cannot once standard error lines have gone into the X stream.
+      for (let frame = 0; frame < 2; ++frame) {
+        document.body.textContent = 'frame ' + frame;
+        await new Promise((resolve) => requestAnimationFrame(resolve));
+      }
+      await fetch('/dropped?answer=' + encodeURIComponent(answer));
     })();
   </script>)html"});
   e2e::TempDir home;

@@ -38,8 +38,8 @@ struct IncomingRequest {
 };
 
 // Not answered: the transport ends the request with a plain load failure, which tells the page
-// nothing about the key, and writes `diagnostic` as one line on standard error. The line names the key header and
-// says that the key did not match, and never holds the expected or the received key.
+// nothing about the key, and writes `diagnostic` as one line on standard error. The line names the key header
+// and says that the key did not match, and never holds the expected or the received key.
 struct CallDropped {
   std::string diagnostic;
 };
