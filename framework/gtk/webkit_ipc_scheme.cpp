@@ -34,7 +34,7 @@ HeaderMap read_headers(WebKitURISchemeRequest* request) {
 // the application's own frames the bridge script sends every Blob-like body bound for ipc:// as
 // bytes (or refuses it) before it leaves the page. That guard, and the README's note on scripts that
 // get around it, can go once the WebKitGTK in use reads such bodies (or fails the read) without
-// crashing: the Local "bodies" case of the end-to-end tests shows it with the guard taken out.
+// crashing; the end-to-end case Local_bodies, run with the guard taken out, tells.
 std::optional<std::vector<std::uint8_t>> read_body(WebKitURISchemeRequest* request, std::size_t limit) {
   std::vector<std::uint8_t> body;
   auto stream = GObjectPtr<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request));

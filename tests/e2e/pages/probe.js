@@ -39,7 +39,7 @@
     },
     // A page that names its own Origin and invoke key gains nothing: WebKit drops the Origin it sets.
     'forged-origin': () => settle(bridge().invoke('greet', { name: 'x' }, { headers: { 'Origin': 'vireo://localhost' } })),
-    // no-cors sends neither the key nor the Origin: the call is dropped unanswered, nothing runs.
+    // no-cors sends neither the key nor the Origin: the call is dropped (it ends as a plain load failure), nothing runs.
     'no-cors': async () => {
       rawCall('greet', { mode: 'no-cors', body: '{"name":"x"}' }).catch(() => {});
       return settle(bridge().invoke('greet', { name: 'still-here' }));
