@@ -1,6 +1,6 @@
 // Deciding what happens to a command call that arrives on the IPC scheme, from the request's
-// method, address and headers alone: the body is read only after the call has been admitted
-// (reading some bodies, Blobs among them, crashes WebKit, and a refusal never needs one).
+// method, address and headers alone: the body is read only after the call has been admitted (a
+// refusal never needs one, and reading some bodies crashes WebKit: gtk/webkit_body_read.hpp).
 #pragma once
 
 #include <cstddef>
@@ -37,8 +37,9 @@ struct IncomingRequest {
   WebviewHandle source;  // never null
 };
 
-// Unanswered, with `diagnostic` as one line on standard error. The line names the key header and
-// says that the key did not match, and never holds the expected or the received key.
+// Not answered: the transport ends the request with a plain load failure, which tells the page
+// nothing about the key, and writes `diagnostic` as one line on standard error. The line names the key header
+// and says that the key did not match, and never holds the expected or the received key.
 struct CallDropped {
   std::string diagnostic;
 };
@@ -58,8 +59,7 @@ struct CallAdmitted {
   std::uint32_t success_callback = 0;
   std::uint32_t error_callback = 0;
   // Whether the caller is of the application's own origin. Only such a caller's body is read: a
-  // remote caller is admitted only for the channel fetch command, which needs none, and reading a
-  // page's body can crash WebKit (Blobs).
+  // remote caller is admitted only for the channel fetch command, which needs none.
   bool local_caller = false;
 };
 using Admission = std::variant<CallDropped, CallRejected, CallRefused, CallAdmitted>;

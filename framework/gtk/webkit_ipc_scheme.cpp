@@ -3,10 +3,12 @@
 #include <libsoup/soup.h>
 
 #include <cctype>
+#include <chrono>
 
 #include "core/ipc_endpoint.hpp"
 #include "main_thread.hpp"
 #include "scheme_answer.hpp"
+#include "webkit_body_read.hpp"
 
 namespace vireo::gtk {
 namespace {
@@ -26,23 +28,6 @@ HeaderMap read_headers(WebKitURISchemeRequest* request) {
   return headers;
 }
 
-// Reads at most `limit` bytes of the request body. Only called for admitted calls: reading some
-// bodies (Blobs) crashes WebKit, and those never pass the tests before this.
-std::optional<std::vector<std::uint8_t>> read_body(WebKitURISchemeRequest* request, std::size_t limit) {
-  std::vector<std::uint8_t> body;
-  auto stream = GObjectPtr<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request));
-  if (!stream) return body;  // no body: an empty one
-  std::uint8_t buffer[16384];
-  while (body.size() < limit) {
-    const gssize n = g_input_stream_read(stream.get(), buffer, sizeof buffer, nullptr, nullptr);
-    if (n < 0) return std::nullopt;
-    if (n == 0) break;
-    body.insert(body.end(), buffer, buffer + n);
-  }
-  if (body.size() > limit) body.resize(limit);
-  return body;
-}
-
 }  // namespace
 
 IpcTransport::IpcTransport(Application::State& app)
@@ -50,10 +35,9 @@ IpcTransport::IpcTransport(Application::State& app)
 
 IpcTransport::~IpcTransport() {
   liveness_->transport = nullptr;
-  for (auto& [view, entry] : views_) {
-    g_signal_handlers_disconnect_by_data(view, this);
+  // Each entry's signals are disconnected as the map goes; the weak references go here.
+  for (auto& [view, entry] : views_)
     g_object_weak_unref(G_OBJECT(view), &IpcTransport::on_view_destroyed, this);
-  }
 }
 
 void IpcTransport::register_scheme(WebKitWebContext* context) {
@@ -66,9 +50,15 @@ void IpcTransport::register_scheme(WebKitWebContext* context) {
 }
 
 void IpcTransport::add_web_view(WebKitWebView* view, WebviewHandle identity) {
-  views_[view] = ViewEntry{std::move(identity), {}, {}, 0};
-  g_signal_connect(view, "load-changed", G_CALLBACK(&IpcTransport::on_load_changed), this);
-  g_object_weak_ref(G_OBJECT(view), &IpcTransport::on_view_destroyed, this);
+  constexpr unsigned kDropReportCapacity = 16;
+  constexpr auto kDropReportRefill = std::chrono::seconds(30);
+  auto [entry, added] = views_.insert_or_assign(
+      view, ViewEntry{std::move(identity),
+                      {},
+                      ReportBudget(kDropReportCapacity, kDropReportRefill, ReportBudget::Clock::now()),
+                      {}});
+  entry->second.signals.connect(view, "load-changed", &IpcTransport::on_load_changed, this);
+  if (added) g_object_weak_ref(G_OBJECT(view), &IpcTransport::on_view_destroyed, this);
 }
 
 void IpcTransport::on_request(WebKitURISchemeRequest* request, gpointer data) {
@@ -79,11 +69,7 @@ void IpcTransport::on_request(WebKitURISchemeRequest* request, gpointer data) {
 void IpcTransport::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
   if (event != WEBKIT_LOAD_STARTED) return;
   auto& views = static_cast<IpcTransport*>(self)->views_;
-  if (auto it = views.find(view); it != views.end()) {
-    it->second.pending.clear();
-    it->second.dropped.clear();
-    it->second.reported_drops = 0;
-  }
+  if (auto it = views.find(view); it != views.end()) it->second.pending.clear();
 }
 
 void IpcTransport::on_view_destroyed(gpointer self, GObject* view) {
@@ -104,9 +90,9 @@ void IpcTransport::handle(WebKitURISchemeRequest* request) {
   const IncomingRequest incoming{method ? method : "", path ? path : "", headers, entry->second.identity};
   const IpcEndpoint endpoint{app_.record.invoke_key, app_.record.origin_rules, *app_.record.access,
                              CommandHandlers{app_.record.plugins, app_.record.router.get()}, app_};
-  // The body is read only for admitted calls of local pages: reading some bodies (Blobs) crashes WebKit.
+  // Read only for admitted calls of local pages (see webkit_body_read.hpp).
   auto read = [request](std::size_t limit) -> std::optional<std::vector<std::uint8_t>> {
-    return read_body(request, limit);
+    return read_request_body(request, limit);
   };
   // An answer may come from another thread, and after the view or the transport has gone.
   auto sink = [liveness = std::weak_ptr<Liveness>(liveness_), view, id](SchemeResponse response) {
@@ -116,29 +102,30 @@ void IpcTransport::handle(WebKitURISchemeRequest* request) {
     });
   };
   if (auto dropped = handle_ipc_request(incoming, read, sink, endpoint)) {
-    keep_dropped(entry->second, id, *dropped);
+    drop_call(entry->second, id, *dropped);
   }
 }
 
-void IpcTransport::keep_dropped(ViewEntry& entry, std::uint64_t id, const CallDropped& dropped) {
-  constexpr std::size_t kMaxDroppedCalls = 32;
-  constexpr unsigned kMaxReportedDrops = 16;
-  if (entry.reported_drops < kMaxReportedDrops) {
-    report_dropped_call(dropped);
-  } else if (entry.reported_drops == kMaxReportedDrops) {
-    report_dropped_call(CallDropped{"further dropped IPC calls from this page are not reported"});
+void IpcTransport::drop_call(ViewEntry& entry, std::uint64_t id, const CallDropped& dropped) {
+  switch (entry.drop_reports.take(ReportBudget::Clock::now())) {
+    case ReportBudget::Verdict::Report:
+      report_dropped_call(dropped);
+      break;
+    case ReportBudget::Verdict::Notice:
+      report_dropped_call(CallDropped{"further dropped IPC calls from this web view are not reported"});
+      break;
+    case ReportBudget::Verdict::Silent:
+      break;
   }
-  if (entry.reported_drops <= kMaxReportedDrops) ++entry.reported_drops;
-
-  entry.dropped.push_back(id);
-  if (entry.dropped.size() <= kMaxDroppedCalls) return;
-  const std::uint64_t oldest = entry.dropped.front();
-  entry.dropped.pop_front();
-  if (auto pending = entry.pending.find(oldest); pending != entry.pending.end()) {
-    GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CANCELLED, "dropped"));
-    webkit_uri_scheme_request_finish_error(pending->second.get(), error.get());
-    entry.pending.erase(pending);
-  }
+  // Finishing the request is what makes WebKit let go of its body (measured: a 50 MB body is given
+  // back within about a second of the finish; held, it stays until the page navigates away). The
+  // page sees the same "Load failed" as for any failed load: nothing about the key.
+  auto pending = entry.pending.find(id);
+  if (pending == entry.pending.end()) return;
+  GObjectPtr<WebKitURISchemeRequest> request = std::move(pending->second);
+  entry.pending.erase(pending);
+  GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, "the request failed"));
+  webkit_uri_scheme_request_finish_error(request.get(), error.get());
 }
 
 void IpcTransport::finish(WebKitWebView* view, std::uint64_t id, const SchemeResponse& response) {
