@@ -1,7 +1,10 @@
 // The label glob and the opener's wildcard pattern, on any pattern and text: a pattern without
 // wildcards matches exactly its own text; "*" matches everything; a match survives a "*" added at
 // either end with anything added to the text there. Matching must not blow up in time (the target
-// runs with a timeout).
+// runs with a timeout). Patterns and texts come from JSON strings and Origin headers, so they are
+// valid UTF-8: both matchers step by code points, and where a stray byte of invalid text ends is a
+// guess that a character boundary elsewhere in the text can move, so the properties about added
+// text hold for valid UTF-8 only.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <string>
@@ -16,6 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string pattern = input.ConsumeRandomLengthString(64);
   const std::string text = input.ConsumeRandomLengthString(256);
   const std::string extra = input.ConsumeRandomLengthString(16);
+  const bool valid =
+      vireo::is_valid_utf8(pattern) && vireo::is_valid_utf8(text) && vireo::is_valid_utf8(extra);
 
   if (auto glob = vireo::GlobPattern::compile(pattern)) {
     const bool matched = glob->matches(text);
@@ -23,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       PROPERTY(matched == (text == pattern), "a pattern without wildcards: " + pattern + " against " + text);
       PROPERTY(glob->matches(pattern), "a pattern without wildcards misses itself: " + pattern);
     }
-    if (matched) {
+    if (matched && valid) {
       PROPERTY(vireo::GlobPattern::compile(pattern + "*")->matches(text + extra), "P* misses: " + pattern);
       PROPERTY(vireo::GlobPattern::compile("*" + pattern)->matches(extra + text), "*P misses: " + pattern);
     }
@@ -32,9 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   PROPERTY(vireo::GlobPattern::compile("*")->matches(text), "* misses " + text);
   PROPERTY(vireo::GlobPattern::compile("**")->matches(text), "** misses " + text);
 
-  // The opener's patterns and subjects come from JSON strings, which are valid UTF-8: its "?" and
-  // "*" step by code points, and a stray byte's length is a guess that no real input meets.
-  if (!vireo::is_valid_utf8(pattern) || !vireo::is_valid_utf8(text) || !vireo::is_valid_utf8(extra)) return 0;
+  if (!valid) return 0;
   const vireo::opener::WildcardPattern wildcard(pattern);
   const bool matched = wildcard.matches(text);
   if (pattern.find_first_of("*?") == std::string::npos) {
