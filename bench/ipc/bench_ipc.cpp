@@ -93,7 +93,7 @@ struct Series {
     p95s.push_back(gaps ? it->second.p95_ms : -1);
   }
   void print(const char* label) const {
-    std::printf("  %-30s mean %s\n  %-30s p50  %s\n  %-30s p95  %s\n", label,
+    std::printf("  %-32s mean %s\n  %-32s p50  %s\n  %-32s p95  %s\n", label,
                 bench::describe(bench::spread_of(measured(means)), " ms").c_str(), "",
                 bench::describe(bench::spread_of(measured(p50s)), " ms").c_str(), "",
                 bench::describe(bench::spread_of(measured(p95s)), " ms").c_str());
