@@ -1,7 +1,7 @@
 // The baseline of the command round-trip benchmark: a bare WebKitGTK window, no Vireo, its context
-// set up as Vireo's is (persistent data and cookies), on a page of a custom scheme "bare" registered
-// as Vireo registers its own "vireo". The page makes sequential fetch POSTs (a small JSON body, its
-// content type and three more headers, as a command call carries) answered at once with a JSON
+// set up as Vireo's is (persistent data and cookies, web processes in the sandbox), on a page of a custom
+// scheme "bare" registered as Vireo registers its own "vireo". The page makes sequential fetch POSTs (a small
+// JSON body, its content type and three more headers, as a command call carries) answered at once with a JSON
 // string: to a second scheme "bareipc", registered as Vireo registers "ipc" (the same cross-origin
 // road that command calls take), and to its own origin; then sequential calls through a script
 // message handler with reply, the floor of what WebKit offers for a page-to-native call. It reports
@@ -166,7 +166,8 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
 int main(int argc, char** argv) {
   if (argc < 4 || !gtk_init_check(nullptr, nullptr)) return 2;
   Logs logs;
-  GObjectOwner<WebKitWebContext> owned_context(bench::new_bare_context("bench.bare.ipc", false));
+  // Sandboxed, as Vireo runs its web processes.
+  GObjectOwner<WebKitWebContext> owned_context(bench::new_bare_context("bench.bare.ipc", true));
   WebKitWebContext* context = owned_context.get();
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, "bare");
