@@ -2,6 +2,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "x11_properties.hpp"
@@ -90,6 +91,18 @@ std::vector<std::pair<unsigned long, unsigned long>> X11Display::icon_sizes(Wind
     i += 2 + w * h;
   }
   return sizes;
+}
+
+std::vector<std::string> X11Display::wm_class(Window window) {
+  // Two texts, each ended by a NUL byte.
+  const std::string text = text_property(display_, window, "WM_CLASS").value_or("");
+  std::vector<std::string> names;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = std::min(text.find('\0', start), text.size());
+    names.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return names;
 }
 
 }  // namespace e2e
