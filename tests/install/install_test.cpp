@@ -101,9 +101,18 @@ TEST(Install, TheInstalledProgramOpensItsWindowWithTheEntrysWmClass) {
                      {"XDG_CONFIG_HOME", home.path() + "/config"}};
   e2e::ChildProcess app(prefix.path() + "/bin/velmora", {}, options);
   e2e::X11Display x;
-  auto windows = x.wait_for_windows(app.pid(), 1, 30s);
-  ASSERT_EQ(windows.size(), 1u) << app.standard_error();
-  EXPECT_EQ(x.wm_class(windows[0].id), (std::vector<std::string>{wm_class, wm_class}));
+  // The class of the window that stays: one seen while the program starts may be gone when read.
+  std::vector<e2e::TopLevel> windows;
+  std::vector<std::string> classes;
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (classes.empty() && std::chrono::steady_clock::now() < deadline) {
+    windows = x.wait_for_windows(
+        app.pid(), 1,
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()));
+    ASSERT_FALSE(windows.empty()) << app.standard_error();
+    classes = x.wm_class(windows[0].id);
+  }
+  EXPECT_EQ(classes, (std::vector<std::string>{wm_class, wm_class}));
 
   x.request_close(windows[0].id);
   const auto status = app.wait(20s);
