@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "standard_browsing.hpp"
+
 namespace vireo::gtk {
 namespace {
 
@@ -103,6 +105,7 @@ GtkWidget* create_web_view(Application::State& app, const WindowSettings& settin
   if (settings.zoom_hotkeys_enabled) {
     g_signal_connect(widget, "key-press-event", G_CALLBACK(on_zoom_key), nullptr);
   }
+  attach_standard_browsing(view);
   if (!settings.drag_drop_enabled) gtk_drag_dest_unset(widget);
   if (settings.proxy_url) apply_proxy(app.web_context.get(), *settings.proxy_url);
   if (settings.theme) {

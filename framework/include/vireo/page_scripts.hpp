@@ -9,6 +9,8 @@ namespace vireo {
 namespace scripts {
 // The command bridge with its placeholders (see render_bridge_script).
 extern const std::string_view kBridgeTemplate;
+// Alt+Left and Alt+Right through the session history, when the page lets the key pass.
+extern const std::string_view kHistoryKeys;
 }  // namespace scripts
 
 // The OS name that pages see through the bridge.

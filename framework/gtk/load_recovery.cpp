@@ -1,0 +1,176 @@
+#include "load_recovery.hpp"
+
+#include <gio/gio.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "gobject_ptr.hpp"
+#include "vireo/load_error_page.hpp"
+#include "vireo/retry_backoff.hpp"
+
+namespace vireo::gtk {
+namespace {
+
+// WebKit reports a failed load with its own error domains and with those of GIO, libsoup and TLS
+// (a refused connection arrives as G_IO_ERROR_CONNECTION_REFUSED, a failed name lookup in
+// G_RESOLVER_ERROR). Only the failures below are not about reaching the site.
+LoadFailureKind classify(const GError* error) {
+  if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+      g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+    return LoadFailureKind::Cancelled;
+  }
+  // A download (the load turns into one: FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE), a content type
+  // or address the view does not show, a restricted port, content a plug-in takes over.
+  if (error->domain == WEBKIT_POLICY_ERROR || error->domain == WEBKIT_DOWNLOAD_ERROR ||
+      g_error_matches(error, WEBKIT_PLUGIN_ERROR, WEBKIT_PLUGIN_ERROR_WILL_HANDLE_LOAD)) {
+    return LoadFailureKind::HandedOver;
+  }
+  return LoadFailureKind::Unreachable;
+}
+
+// The state of one web view. WebKit runs at most one top-level load at a time: a new one cancels
+// the one before. The retries keep it so: a retry starts only while the error page is shown and no
+// other load has started since.
+class LoadRecovery {
+ public:
+  explicit LoadRecovery(WebKitWebView* view) : view_(view) {
+    signals_.connect(view, "load-failed", &LoadRecovery::on_load_failed, this);
+    signals_.connect(view, "load-changed", &LoadRecovery::on_load_changed, this);
+    signals_.connect(view, "destroy", &LoadRecovery::on_destroy, this);
+    signals_.connect(g_network_monitor_get_default(), "network-changed", &LoadRecovery::on_network_changed,
+                     this);
+  }
+  LoadRecovery(const LoadRecovery&) = delete;
+  LoadRecovery& operator=(const LoadRecovery&) = delete;
+  ~LoadRecovery() { stop(); }
+
+ private:
+  enum class Phase {
+    Idle,         // the site (or whatever the user went to) is shown or loading
+    PagePending,  // the error page was asked for; its load has not started yet
+    PageLoading,  // the error page is loading
+    PageShown,    // the error page is shown; a retry is due
+  };
+
+  static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer self) {
+    return static_cast<LoadRecovery*>(self)->load_failed(uri, error);
+  }
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+    static_cast<LoadRecovery*>(self)->load_changed(event);
+  }
+  static void on_network_changed(GNetworkMonitor*, gboolean available, gpointer self) {
+    if (available) static_cast<LoadRecovery*>(self)->network_available();
+  }
+  static void on_destroy(GtkWidget*, gpointer self) { static_cast<LoadRecovery*>(self)->stop(); }
+  static gboolean on_retry_due(gpointer self) {
+    auto* recovery = static_cast<LoadRecovery*>(self);
+    recovery->timer_ = 0;
+    recovery->retry();
+    return G_SOURCE_REMOVE;
+  }
+
+  gboolean load_failed(const gchar* uri, const GError* error) {
+    failed_ = true;
+    const LoadFailureKind kind = classify(error);
+    if (!shows_load_error_page(kind, uri)) {
+      // Another kind of address failed (the application's own pages, a file): not the site the
+      // error page stands for, so nothing more to retry.
+      if (kind == LoadFailureKind::Unreachable) address_.reset();
+      return FALSE;  // WebKit's own answer
+    }
+    if (address_ != uri) backoff_.reset();
+    address_ = uri;
+    phase_ = Phase::PagePending;
+    webkit_web_view_load_alternate_html(view_, render_load_error_page(uri, error->message).c_str(), uri,
+                                        nullptr);
+    return TRUE;
+  }
+
+  void load_changed(WebKitLoadEvent event) {
+    if (event == WEBKIT_LOAD_STARTED) {
+      if (phase_ == Phase::PagePending) {
+        phase_ = Phase::PageLoading;
+        return;
+      }
+      // A retry, the page's "Try again", a reload key or a navigation of the user's: one load in
+      // flight, and no retry of ours while it runs.
+      cancel_timer();
+      phase_ = Phase::Idle;
+      failed_ = false;
+      return;
+    }
+    if (event != WEBKIT_LOAD_FINISHED) return;
+    if (phase_ == Phase::PageLoading && address_ == current_address()) {
+      phase_ = Phase::PageShown;
+      schedule_retry();
+    } else if (phase_ == Phase::PageLoading) {
+      // Another load replaced the error page before it started, and this was that load.
+      phase_ = Phase::Idle;
+      load_changed(event);
+    } else if (phase_ == Phase::Idle && !failed_) {
+      // Loaded: nothing more to try.
+      address_.reset();
+      backoff_.reset();
+    } else if (phase_ == Phase::Idle && address_) {
+      // A load started from the error page ended without a page of its own (it was cancelled, or
+      // turned into a download): the error page still stands, so keep trying.
+      phase_ = Phase::PageShown;
+      schedule_retry();
+    }
+  }
+
+  std::optional<std::string> current_address() const {
+    const gchar* uri = webkit_web_view_get_uri(view_);
+    return uri != nullptr ? std::optional<std::string>(uri) : std::nullopt;
+  }
+
+  void network_available() {
+    if (phase_ != Phase::PageShown) return;
+    backoff_.reset();
+    retry();
+  }
+
+  void schedule_retry() {
+    cancel_timer();
+    timer_ = g_timeout_add(static_cast<guint>(backoff_.next().count()), &LoadRecovery::on_retry_due, this);
+  }
+
+  void retry() {
+    if (phase_ != Phase::PageShown) return;
+    cancel_timer();
+    // The view's address is still the failed one: a reload loads it again in place of the page.
+    webkit_web_view_reload(view_);
+  }
+
+  void cancel_timer() {
+    if (timer_ != 0) g_source_remove(timer_);
+    timer_ = 0;
+  }
+
+  void stop() {
+    cancel_timer();
+    signals_.disconnect_all();
+    phase_ = Phase::Idle;
+  }
+
+  WebKitWebView* view_;
+  SignalConnections signals_;
+  Phase phase_ = Phase::Idle;
+  bool failed_ = false;                 // the current load has failed
+  std::optional<std::string> address_;  // the address the error page stands for
+  RetryBackoff backoff_;
+  guint timer_ = 0;
+};
+
+}  // namespace
+
+void attach_load_recovery(WebKitWebView* view) {
+  auto recovery = std::make_unique<LoadRecovery>(view);
+  g_object_set_data_full(G_OBJECT(view), "vireo-load-recovery", recovery.release(), [](gpointer data) {
+    std::unique_ptr<LoadRecovery>(static_cast<LoadRecovery*>(data));
+  });
+}
+
+}  // namespace vireo::gtk

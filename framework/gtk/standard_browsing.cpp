@@ -1,0 +1,13 @@
+#include "standard_browsing.hpp"
+
+#include "load_recovery.hpp"
+#include "web_view_keys.hpp"
+
+namespace vireo::gtk {
+
+void attach_standard_browsing(WebKitWebView* view) {
+  attach_load_recovery(view);
+  attach_web_view_keys(view);
+}
+
+}  // namespace vireo::gtk

@@ -1,0 +1,12 @@
+// What every web view does as a browser would: an error page, with retries, for a site that cannot
+// be reached, and the standard reload and history keys.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+namespace vireo::gtk {
+
+// Main thread; once per view, when it is created.
+void attach_standard_browsing(WebKitWebView* view);
+
+}  // namespace vireo::gtk
