@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
+#include <optional>
 #include <string>
 
 #include "child_process.hpp"
@@ -41,6 +41,21 @@ std::map<std::string, std::string> desktop_entry(const fs::path& path) {
   return keys;
 }
 
+// The hicolor folder of an icon file of the source, "<n>x<n>.png" or "<n>x<n>@2x.png"; nothing for
+// other files.
+std::optional<std::string> hicolor_folder(std::string name) {
+  if (!name.ends_with(".png")) return std::nullopt;
+  name.resize(name.size() - 4);
+  const bool doubled = name.ends_with("@2x");
+  if (doubled) name.resize(name.size() - 3);
+  const std::size_t x = name.find('x');
+  if (x == 0 || x == std::string::npos || name.substr(0, x) != name.substr(x + 1) ||
+      name.find_first_not_of("0123456789", x + 1) != std::string::npos) {
+    return std::nullopt;
+  }
+  return doubled ? name + "@2" : name;
+}
+
 // Installs the build into `prefix`, as `cmake --install <build> --prefix <prefix>` does.
 void install_into(const std::string& prefix) {
   e2e::ChildProcess install(CMAKE_COMMAND_PATH, {"--install", VELMORA_BINARY_DIR, "--prefix", prefix});
@@ -73,14 +88,11 @@ TEST(Install, PutsTheProgramItsDesktopEntryAndItsIconsUnderThePrefix) {
   EXPECT_FALSE(entry["Categories"].empty());
 
   // Every <n>x<n>.png of the source is the entry's icon in the hicolor theme at that size.
-  const std::regex sized(R"((\d+)x\1(@2x)?\.png)");
   int sizes = 0;
   for (const auto& source : fs::directory_iterator(VELMORA_ICONS_DIR)) {
-    std::smatch match;
-    const std::string name = source.path().filename().string();
-    if (!std::regex_match(name, match, sized)) continue;
-    const std::string folder = match[1].str() + "x" + match[1].str() + (match[2].matched ? "@2" : "");
-    const fs::path installed = root / "share/icons/hicolor" / folder / "apps" / (entry["Icon"] + ".png");
+    const std::optional<std::string> folder = hicolor_folder(source.path().filename().string());
+    if (!folder) continue;
+    const fs::path installed = root / "share/icons/hicolor" / *folder / "apps" / (entry["Icon"] + ".png");
     ASSERT_TRUE(fs::is_regular_file(installed)) << installed;
     EXPECT_EQ(file_bytes(installed), file_bytes(source.path())) << installed;
     ++sizes;
