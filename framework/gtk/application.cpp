@@ -10,10 +10,12 @@
 #include "app_state.hpp"
 #include "builtin/builtin_plugins.hpp"
 #include "gtk_window.hpp"
+#include "main_thread.hpp"
 #include "scheme_registry.hpp"
 #include "vireo/builder_parts.hpp"
 #include "vireo/fatal.hpp"
 #include "web_context.hpp"
+#include "web_sandbox.hpp"
 #include "webkit_ipc_scheme.hpp"
 
 namespace vireo {
@@ -84,6 +86,8 @@ Application& Application::operator=(Application&&) noexcept = default;
 Application::~Application() = default;
 
 Result<Application> build(Builder builder, ApplicationManifest manifest) {
+  // The sandbox's trial run goes on while the rest is built; it is collected before the web context.
+  auto sandbox_trial = gtk::WebSandboxTrial::start();
   auto state = std::make_unique<Application::State>();
   auto& parts = builder.parts();
   auto& record = state->record;
@@ -96,7 +100,9 @@ Result<Application> build(Builder builder, ApplicationManifest manifest) {
   record.manifest.resolved_access = ResolvedAccess{};
   record.origin_rules = OriginRules::for_configuration(record.manifest.configuration);
 
-  // The event loop. GTK is given no command-line arguments: the program interprets none.
+  // The event loop, on this thread: answers from other threads are queued to it. GTK is given no
+  // command-line arguments: the program interprets none.
+  gtk::record_main_thread();
   const std::string& identifier = record.manifest.configuration.identifier;
   g_set_prgname(identifier.c_str());
   if (record.manifest.configuration.product_name) {
@@ -126,6 +132,9 @@ Result<Application> build(Builder builder, ApplicationManifest manifest) {
   }
   parts.plugins.clear();
 
+  if (auto cause = sandbox_trial.finish()) {
+    return build_error("WebContentSandbox", "the web content sandbox cannot run: " + *cause);
+  }
   state->web_context = gtk::create_persistent_web_context(gtk::data_directories_for(identifier));
   gtk::register_schemes(*state);
   set_default_icon(record.manifest.default_window_icon);

@@ -21,6 +21,9 @@ GObjectPtr<WebKitWebContext> create_persistent_web_context(const DataDirectories
   auto context =
       GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new_with_website_data_manager(manager.get()));
   webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_WEB_BROWSER);
+  // The window shows a remote site: its web processes run inside bubblewrap, without the user's files
+  // (website data is kept by the network process, outside the sandbox). Set before any web view.
+  webkit_web_context_set_sandbox_enabled(context.get(), TRUE);
   return context;
 }
 

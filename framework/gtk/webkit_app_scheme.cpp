@@ -20,9 +20,11 @@ struct SchemeState {
   std::shared_ptr<const AssetSource> assets;
 };
 
-// One request in flight: filled in on a worker thread, read back on the main thread once the task
-// completes.
+// One request in flight. The worker fills in `response`; the main-thread completion owns the record
+// and releases it, the WebKit request with it, on the main thread. The task itself has no source
+// object and no task data to free: GLib may drop its last reference on the worker thread.
 struct PendingRequest {
+  gtk::GObjectPtr<WebKitURISchemeRequest> request;
   std::shared_ptr<const AssetSource> assets;
   std::string uri;
   SchemeResponse response;
@@ -34,21 +36,23 @@ void serve_on_worker(GTask* task, gpointer, gpointer task_data, GCancellable*) {
   g_task_return_boolean(task, TRUE);
 }
 
-void finish_on_main(GObject* source, GAsyncResult* result, gpointer) {
-  auto* task = G_TASK(result);
-  auto* pending = static_cast<PendingRequest*>(g_task_get_task_data(task));
-  gtk::finish_scheme_request(WEBKIT_URI_SCHEME_REQUEST(source), std::move(pending->response));
+void finish_on_main(GObject*, GAsyncResult*, gpointer data) {
+  const std::unique_ptr<PendingRequest> pending(static_cast<PendingRequest*>(data));
+  gtk::finish_scheme_request(pending->request.get(), std::move(pending->response));
 }
 
 void handle_request(WebKitURISchemeRequest* request, gpointer user_data) {
   const auto* state = static_cast<const SchemeState*>(user_data);
-  auto pending = std::make_unique<PendingRequest>(
-      PendingRequest{state->assets, webkit_uri_scheme_request_get_uri(request), {}});
-  // The task holds a reference to the request until the answer is given on this (the main) thread.
-  auto task = gtk::GObjectPtr<GTask>::adopt(g_task_new(request, nullptr, finish_on_main, nullptr));
-  g_task_set_task_data(task.get(), pending.release(), [](gpointer data) {
-    const std::unique_ptr<PendingRequest> owner(static_cast<PendingRequest*>(data));
-  });
+  auto* pending = std::make_unique<PendingRequest>(
+                      PendingRequest{gtk::GObjectPtr<WebKitURISchemeRequest>::retain(request),
+                                     state->assets,
+                                     webkit_uri_scheme_request_get_uri(request),
+                                     {}})
+                      .release();
+  // GLib always calls the completion, on this (the main) thread's default context, once the worker
+  // has returned; the worker only borrows the record.
+  auto task = gtk::GObjectPtr<GTask>::adopt(g_task_new(nullptr, nullptr, finish_on_main, pending));
+  g_task_set_task_data(task.get(), pending, nullptr);
   g_task_run_in_thread(task.get(), serve_on_worker);
 }
 

@@ -4,7 +4,7 @@
 //
 //   vireo_test_host <url> [--label <label>] [--title <title>] [--pages <dir>] [--print-key]
 //                   [--devtools] [--inject <script>] [--second-window <url>] [--grant-window <label>]
-//                   [--native-echo]
+//                   [--native-echo] [--thread-answers]
 //
 // --inject adds a script that every frame runs at document start, as a plug-in's page script would,
 // so that a test can drive a page it does not own (the embedded welcome page).
@@ -14,15 +14,21 @@
 // window "main" only; --grant-window adds <label> to the windows of every grant, so that pages in
 // two windows can both call plug-in commands. --native-echo adds a native listener of the event
 // "native-ping" that emits "native-pong" with {"received": <payload>} to every listener.
+// --thread-answers adds the commands of host/thread_answers.hpp, answered from other threads: once
+// the main loop has ended, half the held calls are answered while the application is destroyed and
+// the rest after it has gone; the host then prints "answered <n> held calls late".
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "embedded_assets.hpp"
+#include "host/thread_answers.hpp"
 #include "route_command.hpp"
 #include "velmora/build_manifest.hpp"
 #include "vireo/app.hpp"
@@ -107,6 +113,7 @@ int main(int argc, char** argv) {
   std::vector<vireo::WindowSettings> windows;
   bool print_key = false;
   bool native_echo = false;
+  std::shared_ptr<vireo_test_host::ThreadAnswers> thread_answers;
   std::optional<std::string> injected;
   for (int i = 2; i < argc; ++i) {
     const std::string option = argv[i];
@@ -131,6 +138,8 @@ int main(int argc, char** argv) {
       injected = read_text(argv[++i]).value_or("");
     } else if (option == "--native-echo") {
       native_echo = true;
+    } else if (option == "--thread-answers") {
+      thread_answers = std::make_shared<vireo_test_host::ThreadAnswers>();
     }
   }
   manifest.configuration.identifier = "dev.vireo.testhost";
@@ -139,7 +148,9 @@ int main(int argc, char** argv) {
 
   vireo::Builder builder;
   builder.plugin(vireo::opener::create_plugin());
-  builder.command_router(std::make_unique<velmora::RouteCommand>());
+  std::unique_ptr<vireo::CommandRouter> router = std::make_unique<velmora::RouteCommand>();
+  if (thread_answers) router = vireo_test_host::make_thread_answer_router(thread_answers, std::move(router));
+  builder.command_router(std::move(router));
   if (injected) builder.plugin(std::make_unique<InjectedScriptPlugin>(*injected));
   if (native_echo) {
     builder.setup([](vireo::AppHandle& app) -> vireo::Status {
@@ -154,7 +165,18 @@ int main(int argc, char** argv) {
     std::printf("invoke-key %s\n", builder.invoke_key().c_str());
     std::fflush(stdout);
   }
-  auto app = vireo::build(std::move(builder), std::move(manifest));
-  if (!app) vireo::fatal_stop("error while running vireo application: " + app.error().debug);
-  return app->run();
+  auto built = vireo::build(std::move(builder), std::move(manifest));
+  if (!built) vireo::fatal_stop("error while running vireo application: " + built.error().debug);
+  std::optional<vireo::Application> app(std::move(built).value());
+  const int code = app->run();
+  if (thread_answers) {
+    const std::size_t held = thread_answers->held_count();
+    std::thread during_teardown = thread_answers->answer_held(held / 2);
+    app.reset();
+    during_teardown.join();
+    thread_answers->answer_held(held).join();
+    std::printf("answered %zu held calls late\n", held);
+    std::fflush(stdout);
+  }
+  return code;
 }

@@ -1,15 +1,19 @@
 // The real program, built against a loopback copy of the product site: one top-level window "main"
 // with its title, size and icon, showing the site; a close request ends the process with 0; the
-// site's cookies and storage persist; the site can call no native command.
+// site's cookies and storage persist; the site can call no native command; its web content runs in
+// the sandbox.
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
 #include "child_process.hpp"
 #include "loopback_server.hpp"
+#include "process_tree.hpp"
 #include "x11_windows.hpp"
 
 using namespace std::chrono_literals;
@@ -135,6 +139,53 @@ TEST(Window, TheProductSiteCanCallNoNativeCommand) {
   EXPECT_EQ(report->param("r"),
             R"(["Command greet not allowed by ACL","Command plugin:app|version not allowed by ACL",)"
             R"("Command plugin:opener|open_url not allowed by ACL"])");
+}
+
+// The site's page runs in a WebKit web process inside bubblewrap: pid, network and mount namespaces
+// of its own, and a file system without the user's files: neither the program's cookie store nor
+// other files of the user's data folder are there. (WebKit keeps the IPC namespace shared and binds
+// the cache folder and the data folder's "mediakeys" into the sandbox.)
+TEST(Window, TheSiteRunsInsideTheWebContentSandbox) {
+  e2e::LoopbackServer site(kSitePort);
+  site.serve("/", {200, "text/html", {}, "<!doctype html><script>fetch('/loaded')</script>"});
+  e2e::TempDir home;
+  std::filesystem::create_directories(home.path() + "/data");
+  std::ofstream(home.path() + "/data/private.txt") << "the user's own file";
+  e2e::ChildProcess app(kProgram, {}, isolated_home(home));
+  ASSERT_TRUE(site.wait_for("/loaded", 30s)) << app.standard_error();
+
+  std::vector<std::string> private_files{home.path() + "/data/private.txt"};
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(home.path() + "/data")) {
+    if (entry.path().filename() == "cookies.sqlite") private_files.push_back(entry.path());
+  }
+  ASSERT_EQ(private_files.size(), 2u) << "the program keeps no cookie store under " << home.path();
+
+  std::vector<pid_t> web_processes;
+  for (pid_t pid : e2e::descendants_of(app.pid())) {
+    const auto args = e2e::command_line(pid);
+    if (!args.empty() && args[0].ends_with("/WebKitWebProcess")) web_processes.push_back(pid);
+  }
+  ASSERT_FALSE(web_processes.empty()) << "no web process below the program";
+  for (pid_t web : web_processes) {
+    const auto chain = e2e::ancestors_below(web, app.pid());
+    EXPECT_TRUE(std::any_of(chain.begin(), chain.end(),
+                            [](pid_t pid) {
+                              const auto args = e2e::command_line(pid);
+                              return !args.empty() && args[0] == "/usr/bin/bwrap";
+                            }))
+        << "web process " << web << " was not started by bwrap";
+    for (const char* kind : {"pid", "net", "mnt"}) {
+      const std::string inside = e2e::namespace_of(web, kind);
+      ASSERT_FALSE(inside.empty()) << "cannot read the " << kind << " namespace of " << web;
+      EXPECT_NE(inside, e2e::namespace_of(app.pid(), kind)) << kind << " namespace shared with the program";
+    }
+    const std::string root = "/proc/" + std::to_string(web) + "/root";
+    ASSERT_TRUE(std::filesystem::exists(root + "/usr/lib")) << "cannot look into " << root;
+    for (const auto& file : private_files) {
+      EXPECT_TRUE(std::filesystem::exists(file));
+      EXPECT_FALSE(std::filesystem::exists(root + file)) << file << " is inside the sandbox";
+    }
+  }
 }
 
 }  // namespace

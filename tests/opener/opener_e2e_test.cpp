@@ -147,14 +147,15 @@ class Session {
     return {};
   }
 
-  // A real click at the link's centre, with the modifier keys held (xdotool names: "ctrl", "shift").
-  void click(const Link& link, const std::vector<std::string>& modifiers = {}) {
+  // A real click at the link's centre, with the modifier keys held (xdotool names: "ctrl", "shift"),
+  // of the left button or another one (2 is the middle button).
+  void click(const Link& link, const std::vector<std::string>& modifiers = {}, int button = 1) {
     auto windows = x_.wait_for_windows(app_->pid(), 1, 10s);
     ASSERT_EQ(windows.size(), 1u);
     std::vector<std::string> args = {"mousemove", "--window", std::to_string(windows[0].id),
                                      std::to_string(link.x), std::to_string(link.y)};
     for (const auto& key : modifiers) args.insert(args.end(), {"keydown", key});
-    args.insert(args.end(), {"click", "1"});
+    args.insert(args.end(), {"click", std::to_string(button)});
     for (const auto& key : modifiers) args.insert(args.end(), {"keyup", key});
     e2e::ChildOptions options;
     options.set_env = {{"DISPLAY", display_.name()}};
@@ -224,22 +225,37 @@ TEST(LinkOpener, APlainClickIsLeftToTheView) {
   EXPECT_FALSE(session.launched(kQuietPeriod));
 }
 
-TEST(LinkOpener, ARemotePagesClickIsCancelledAndOpensNothing) {
+// A remote page cannot have the opener's command: the link opener leaves its clicks to WebKit, whose
+// new-window navigation the framework hands to the default handler itself. Each click opens once,
+// and no refused command is sent.
+TEST(LinkOpener, ARemotePagesNewWindowClickOpensOnceWithoutTheCommand) {
   Session session("remote:links.html");
   session.click(session.link("https://example.com/"));
-  const auto error = session.logged_error();
-  ASSERT_TRUE(error) << "the link opener did not report the refusal; stderr:\n" << session.standard_error();
-  EXPECT_NE(error->find("Command plugin:opener|open_url not allowed by ACL"), std::string::npos) << *error;
-  EXPECT_FALSE(session.launched(kQuietPeriod));
-  EXPECT_FALSE(session.site().wait_for("/leaving", 0ms));
+  EXPECT_EQ(session.launched(kLaunchDeadline), (std::vector<std::string>{"--as=web", kBlankAddress}))
+      << session.standard_error();
+  const Link plain = session.link(session.site().origin() + "/landing");
+  session.click(plain, {"ctrl"});
+  EXPECT_EQ(session.launched(kLaunchDeadline, 1), (std::vector<std::string>{"--as=web", plain.href}));
+  EXPECT_EQ(session.site().requests_to("/opened").size(), 2u) << "a click opened twice";
+  EXPECT_TRUE(session.site().requests_to("/console").empty())
+      << session.site().requests_to("/console")[0].query;
+  EXPECT_TRUE(session.site().requests_to("/leaving").empty());
+  EXPECT_TRUE(session.site().requests_to("/landing").empty()) << "the view followed the link";
 }
 
+// The link opener keeps every new-window click of a local page, the middle button's too, so that
+// the access table decides: refused here, and WebKit's own new-window handling never sees the click.
 TEST(LinkOpener, ALocalPageInAnotherWindowOpensNothing) {
   Session session("links.html", "other");
-  session.click(session.link("https://example.com/"));
+  const Link blank = session.link("https://example.com/");
+  session.click(blank);
   const auto error = session.logged_error();
   ASSERT_TRUE(error) << session.standard_error();
   EXPECT_NE(error->find("Command plugin:opener|open_url not allowed by ACL"), std::string::npos) << *error;
+  session.click(blank, {}, 2);
+  const auto middle_error = session.logged_error(1);
+  ASSERT_TRUE(middle_error) << "the middle click did not go through the opener's command";
+  EXPECT_NE(middle_error->find("Command plugin:opener|open_url not allowed by ACL"), std::string::npos);
   EXPECT_FALSE(session.launched(kQuietPeriod));
 }
 

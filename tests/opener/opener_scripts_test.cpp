@@ -27,6 +27,9 @@ constexpr char kRecordingBridge[] = R"js(
 
 constexpr char kPageApiGlobal[] = "window.__VIREO__ = {};";
 
+constexpr char kLocalBase[] = "vireo://localhost/dir/";
+constexpr char kRemoteBase[] = "https://page.example/dir/";
+
 // One web view whose every page gets `scripts` at document start, in order.
 class ScriptedView {
  public:
@@ -51,9 +54,9 @@ class ScriptedView {
   ScriptedView(const ScriptedView&) = delete;
   ScriptedView& operator=(const ScriptedView&) = delete;
 
-  void load(const std::string& html) {
-    EXPECT_TRUE(e2e::load_and_wait(
-        view_, [&] { webkit_web_view_load_html(view_, html.c_str(), "https://page.example/dir/"); }));
+  // Shows `html` as a page of the application's own origin, or of a remote one at `base`.
+  void load(const std::string& html, const char* base = kLocalBase) {
+    EXPECT_TRUE(e2e::load_and_wait(view_, [&] { webkit_web_view_load_html(view_, html.c_str(), base); }));
   }
 
   // Runs `body` as an async function in the page; returns its result through JSON.
@@ -84,66 +87,93 @@ constexpr char kLinks[] = R"html(<!doctype html><body>
 <div id="plain">no link</div>
 <script>
   document.getElementById('handled').addEventListener('click', (e) => e.preventDefault());
-  // Runs after the opener's listener (added at document start): notes what the opener did, then
+  // Runs after the opener's listeners (added at document start): notes what the opener did, then
   // keeps the page from navigating away for the next click.
-  window.addEventListener('click', (e) => {
-    window.__cancelled = e.defaultPrevented;
-    e.preventDefault();
-  });
+  for (const type of ['click', 'auxclick']) {
+    window.addEventListener(type, (e) => {
+      window.__cancelled = e.defaultPrevented;
+      e.preventDefault();
+    });
+  }
 </script></body>)html";
 
-// Dispatches a click on `id`; reports whether the opener cancelled it and what it sent.
-std::string click(const char* id, const char* init = "{}") {
+// Dispatches a click (or, with `type` "auxclick", a click of another button) on `id`; reports whether
+// the opener cancelled it and what it sent.
+std::string click(const char* id, const char* init = "{}", const char* type = "click") {
   return std::string(R"js(
     window.__calls.length = 0;
+    window.__cancelled = undefined;
     const target = document.getElementById(')js") +
          id + R"js(');
-    const event = new MouseEvent('click', Object.assign({bubbles: true, cancelable: true, composed: true, button: 0}, )js" +
-         init + R"js());
+    const event = new MouseEvent(')js" +
+         type + R"js(', Object.assign({bubbles: true, cancelable: true, composed: true, button: 0}, )js" +
+         init +
+         R"js());
     target.dispatchEvent(event);
     return {cancelled: window.__cancelled, calls: window.__calls};
   )js";
 }
 
+struct ClickCase {
+  const char* id;
+  const char* init;
+  std::optional<const char*> opened;
+  const char* type = "click";
+};
+
+const ClickCase kClickCases[] = {
+    {"blank", "{}", "https://velmora.app/docs?x=1"},
+    {"inner", "{}", "https://velmora.app/docs?x=1"},  // the click lands on the link's content
+    {"blank-caps", "{}", "https://velmora.app/"},
+    {"mail", "{}", "mailto:a@b.example"},
+    {"self", "{ctrlKey: true}", "https://velmora.app/self"},
+    {"self", "{shiftKey: true}", "https://velmora.app/self"},
+    {"self", "{metaKey: true}", "https://velmora.app/self"},
+    {"self", "{button: 1}", "https://velmora.app/self", "auxclick"},  // the middle button
+    {"tel", "{ctrlKey: true}", "tel:+15551234567"},
+    {"self", "{}", std::nullopt},
+    {"self", "{altKey: true}", std::nullopt},
+    {"self", "{button: 2}", std::nullopt, "auxclick"},  // the right button
+    {"tel", "{}", std::nullopt},
+    {"blank", "{button: 1}", std::nullopt},  // a click event of another button
+    {"relative", "{}", std::nullopt},        // the app's own origin, not an external address
+    {"ftp", "{}", std::nullopt},
+    {"js", "{}", std::nullopt},
+    {"data", "{ctrlKey: true}", std::nullopt},
+    {"nohref", "{}", std::nullopt},
+    {"handled", "{}", std::nullopt},  // the page cancelled it first
+    {"plain", "{ctrlKey: true}", std::nullopt},
+};
+
 TEST_F(OpenerScripts, TheLinkOpenerTakesOverNewWindowLinksToExternalAddressesOnly) {
   ScriptedView view({kRecordingBridge, vireo::opener::link_opener_script()});
   view.load(kLinks);
-  struct Case {
-    const char* id;
-    const char* init;
-    std::optional<const char*> opened;
-  };
-  const Case cases[] = {
-      {"blank", "{}", "https://velmora.app/docs?x=1"},
-      {"inner", "{}", "https://velmora.app/docs?x=1"},  // the click lands on the link's content
-      {"blank-caps", "{}", "https://velmora.app/"},
-      {"relative", "{}", "https://page.example/dir/other.html"},
-      {"mail", "{}", "mailto:a@b.example"},
-      {"self", "{ctrlKey: true}", "https://velmora.app/self"},
-      {"self", "{shiftKey: true}", "https://velmora.app/self"},
-      {"self", "{metaKey: true}", "https://velmora.app/self"},
-      {"tel", "{ctrlKey: true}", "tel:+15551234567"},
-      {"self", "{}", std::nullopt},
-      {"self", "{altKey: true}", std::nullopt},
-      {"tel", "{}", std::nullopt},
-      {"blank", "{button: 1}", std::nullopt},
-      {"ftp", "{}", std::nullopt},
-      {"js", "{}", std::nullopt},
-      {"data", "{ctrlKey: true}", std::nullopt},
-      {"nohref", "{}", std::nullopt},
-      {"handled", "{}", std::nullopt},  // the page cancelled it first
-      {"plain", "{ctrlKey: true}", std::nullopt},
-  };
-  for (const auto& c : cases) {
-    const json outcome = view.call(click(c.id, c.init));
+  ASSERT_EQ(view.call("return window.origin;"), "vireo://localhost");
+  for (const auto& c : kClickCases) {
+    const json outcome = view.call(click(c.id, c.init, c.type));
+    const std::string label = std::string(c.type) + " " + c.id + " " + c.init;
     if (c.opened) {
       EXPECT_EQ(outcome["calls"],
                 json::array({json::array({"plugin:opener|open_url", {{"url", *c.opened}}})}))
-          << c.id << " " << c.init;
-      EXPECT_EQ(outcome["cancelled"], true) << c.id << " " << c.init;
+          << label;
+      EXPECT_EQ(outcome["cancelled"], true) << label;
     } else {
-      EXPECT_EQ(outcome["calls"], json::array()) << c.id << " " << c.init;
+      EXPECT_EQ(outcome["calls"], json::array()) << label;
     }
+  }
+}
+
+// A remote page cannot have the opener's command: its clicks stay WebKit's, whose new-window
+// navigation the framework hands to the default browser itself.
+TEST_F(OpenerScripts, TheLinkOpenerLeavesEveryClickOfARemotePageAlone) {
+  ScriptedView view({kRecordingBridge, vireo::opener::link_opener_script()});
+  view.load(kLinks, kRemoteBase);
+  for (const auto& c : kClickCases) {
+    if (std::string_view(c.id) == "handled") continue;
+    const json outcome = view.call(click(c.id, c.init, c.type));
+    const std::string label = std::string(c.type) + " " + c.id + " " + c.init;
+    EXPECT_EQ(outcome["calls"], json::array()) << label;
+    EXPECT_EQ(outcome["cancelled"], false) << label;
   }
 }
 

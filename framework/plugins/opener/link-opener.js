@@ -1,10 +1,18 @@
-// The opener's external link opener. Injected into every frame of every page at document start: a
-// click on a link that would leave the page for another window (target "_blank", or Ctrl, Shift or
-// Meta held) to an http, https, mailto or tel address is cancelled and handed to the opener, which
-// opens it with the desktop's default handler when its scope allows. Other clicks are left alone.
+// The opener's external link opener. Injected into every frame of every page at document start. In
+// a frame of the application's own origin, a click on a link that would leave the page for another
+// window (target "_blank", Ctrl, Shift or Meta held, or the middle button) to an http, https, mailto
+// or tel address is cancelled and handed to the opener, which opens it with the desktop's default
+// handler when the access table and its scope allow. Other clicks are left alone. Frames of other
+// origins are left alone entirely: the access table refuses them the opener's command, and the
+// framework sends a user's new-window click there to the default browser from WebKit's own
+// navigation instead, so that each click opens at most once.
 (function () {
   'use strict';
+  const appOrigin = 'vireo://localhost';
   const externalProtocols = ['http:', 'https:', 'mailto:', 'tel:'];
+  const middleButton = 1;
+
+  if (window.origin !== appOrigin) return;
 
   function linkOf(event) {
     const path = typeof event.composedPath === 'function' ? event.composedPath() : [];
@@ -17,11 +25,16 @@
     return null;
   }
 
-  window.addEventListener('click', (event) => {
-    if (event.defaultPrevented || event.button !== 0) return;
+  function takeOver(event) {
+    if (event.defaultPrevented) return;
     const link = linkOf(event);
     if (!link || !link.href) return;
-    const newWindow = link.target.toLowerCase() === '_blank' || event.ctrlKey || event.shiftKey || event.metaKey;
+    const newWindow =
+      event.button === middleButton ||
+      link.target.toLowerCase() === '_blank' ||
+      event.ctrlKey ||
+      event.shiftKey ||
+      event.metaKey;
     if (!newWindow) return;
     let protocol;
     try {
@@ -36,5 +49,13 @@
     internals.invoke('plugin:opener|open_url', { url: link.href }).catch((error) => {
       console.error('the link was not opened:', error);
     });
+  }
+
+  window.addEventListener('click', (event) => {
+    if (event.button === 0) takeOver(event);
+  });
+  // The middle button sends no click, only auxclick; cancelling it keeps WebKit from following the link.
+  window.addEventListener('auxclick', (event) => {
+    if (event.button === middleButton) takeOver(event);
   });
 })();

@@ -31,6 +31,7 @@ PrivateDisplay::PrivateDisplay(bool window_manager) {
   }
   display_ = XOpenDisplay(name_.c_str());
   if (display_ == nullptr) throw std::runtime_error("cannot open " + name_);
+  tolerate_vanished_windows();
   if (!window_manager) return;
 
   const Window root = DefaultRootWindow(display_);
@@ -71,7 +72,7 @@ std::optional<ClientWindow> PrivateDisplay::find_client(Window parent, pid_t pid
     if (!XGetWindowAttributes(display_, w, &attributes) || attributes.map_state != IsViewable) continue;
     if (!attributes.override_redirect &&
         first_long_property(display_, w, "_NET_WM_PID") == static_cast<long>(pid) &&
-        !long_property(display_, w, "_NET_WM_NAME").empty()) {
+        !text_property(display_, w, "_NET_WM_NAME").value_or("").empty()) {
       found = geometry(w);
     } else {
       found = find_client(w, pid);

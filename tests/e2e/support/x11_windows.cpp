@@ -12,6 +12,7 @@ namespace e2e {
 X11Display::X11Display(const std::string& name) {
   display_ = XOpenDisplay(name.empty() ? nullptr : name.c_str());
   if (display_ == nullptr) throw std::runtime_error("no X display (run the tests under xvfb-run)");
+  tolerate_vanished_windows();
   XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask | PropertyChangeMask);
 }
 

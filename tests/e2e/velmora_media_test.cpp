@@ -1,0 +1,185 @@
+// The site's media in the real program: window "main" of the program built against a loopback copy
+// of the site plays each format a site commonly serves (small fixtures made once by
+// media/make-fixtures and kept in the tree). Each one is playable by canPlayType, starts and its time
+// advances; subtitles, a WebVTT file of their own and a text track inside an MP4, give their cues.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+#include "child_process.hpp"
+#include "loopback_server.hpp"
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+
+namespace {
+
+const std::string kProgram = std::string(VELMORA_BINARY_DIR) + "/velmora-site-test";
+const std::filesystem::path kFixtures = std::filesystem::path(E2E_PAGES_DIR).parent_path() / "media";
+constexpr int kSitePort = VELMORA_TEST_SITE_PORT;
+
+// Plays every medium of the table at once and reports, for each: what canPlayType answered, and
+// either the time it reached once past `kAdvanced` seconds or the error that stopped it. Then the
+// subtitles: the cues of a <track> file and those of the text track inside an MP4 video.
+constexpr char kMediaPage[] = R"html(<!doctype html>
+<html><head><meta charset="utf-8"><title>media</title></head><body>
+<script>
+  const kAdvanced = 0.5;
+  const report = (path, value) => fetch(path, { method: 'POST', body: JSON.stringify(value) });
+  const failure = (media) =>
+    media.error ? 'error ' + media.error.code + ': ' + media.error.message : 'no error';
+
+  function play({ name, src, type, tag }) {
+    const media = document.createElement(tag);
+    media.muted = true;
+    const result = { name, canPlayType: media.canPlayType(type) };
+    return new Promise((resolve) => {
+      media.addEventListener('timeupdate', () => {
+        if (media.currentTime > kAdvanced) resolve({ ...result, time: media.currentTime });
+      });
+      media.addEventListener('error', () => resolve({ ...result, error: failure(media) }));
+      media.src = src;
+      document.body.append(media);
+      media.play().catch((error) => resolve({ ...result, error: String(error) + ' (' + failure(media) + ')' }));
+    });
+  }
+
+  function cuesOf(track) {
+    return [...track.cues].map((cue) => cue.text);
+  }
+
+  // A <track> file: its cues once it has loaded.
+  function trackFile() {
+    const video = document.createElement('video');
+    const track = document.createElement('track');
+    track.kind = 'subtitles';
+    track.src = '/media/subtitles.vtt';
+    video.append(track);
+    track.track.mode = 'hidden';
+    video.src = '/media/vp9-opus.webm';
+    document.body.append(video);
+    return new Promise((resolve) => {
+      track.addEventListener('load', () => resolve(cuesOf(track.track)));
+      track.addEventListener('error', () => resolve('the track did not load'));
+    });
+  }
+
+  // Subtitles inside an MP4: WebKit finds the text track and hands its cues over as they play.
+  function inBandTrack() {
+    const video = document.createElement('video');
+    video.muted = true;
+    video.src = '/media/h264-aac-subtitles.mp4';
+    document.body.append(video);
+    return new Promise((resolve) => {
+      const seen = new Set();
+      video.textTracks.addEventListener('addtrack', ({ track }) => {
+        track.mode = 'hidden';
+        track.addEventListener('cuechange', () => {
+          for (const cue of track.cues) seen.add(cue.text);
+          if (seen.size === 2) resolve([...seen].sort());
+        });
+      });
+      video.addEventListener('error', () => resolve(failure(video)));
+      video.addEventListener('ended', () => resolve([...seen].sort()));
+      video.play().catch((error) => resolve(String(error)));
+    });
+  }
+
+  const media = __MEDIA__;
+  Promise.all(media.map(play)).then((results) => report('/played', results));
+  Promise.all([trackFile(), inBandTrack()]).then(([file, inBand]) => report('/subtitles', { file, inBand }));
+</script></body></html>
+)html";
+
+struct Medium {
+  const char* name;
+  const char* file;
+  const char* content_type;
+  const char* type;  // as a site would ask canPlayType
+  const char* tag;
+};
+
+const Medium kMedia[] = {
+    {"H.264 + AAC in MP4", "h264-aac.mp4", "video/mp4", "video/mp4; codecs=\"avc1.42E01E, mp4a.40.2\"",
+     "video"},
+    {"VP8 + Vorbis in WebM", "vp8-vorbis.webm", "video/webm", "video/webm; codecs=\"vp8, vorbis\"", "video"},
+    {"VP9 + Opus in WebM", "vp9-opus.webm", "video/webm", "video/webm; codecs=\"vp9, opus\"", "video"},
+    {"MP3", "tone.mp3", "audio/mpeg", "audio/mpeg", "audio"},
+};
+
+std::string read_fixture(const std::string& name) {
+  std::ifstream in(kFixtures / name, std::ios::binary);
+  EXPECT_TRUE(in) << "no fixture " << (kFixtures / name);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+std::string media_page() {
+  json media = json::array();
+  for (const auto& m : kMedia) {
+    media.push_back(
+        {{"name", m.name}, {"src", std::string("/media/") + m.file}, {"type", m.type}, {"tag", m.tag}});
+  }
+  std::string page = kMediaPage;
+  const std::string placeholder = "__MEDIA__";
+  page.replace(page.find(placeholder), placeholder.size(), media.dump());
+  return page;
+}
+
+e2e::ChildOptions isolated_home(const e2e::TempDir& home) {
+  e2e::ChildOptions options;
+  options.set_env = {{"XDG_DATA_HOME", home.path() + "/data"},
+                     {"XDG_CACHE_HOME", home.path() + "/cache"},
+                     {"XDG_CONFIG_HOME", home.path() + "/config"}};
+  return options;
+}
+
+class SiteMedia : public testing::Test {
+ protected:
+  SiteMedia() {
+    site_.serve("/", {200, "text/html", {}, media_page()});
+    for (const auto& m : kMedia)
+      site_.serve(std::string("/media/") + m.file, {200, m.content_type, {}, read_fixture(m.file)});
+    site_.serve("/media/h264-aac-subtitles.mp4",
+                {200, "video/mp4", {}, read_fixture("h264-aac-subtitles.mp4")});
+    site_.serve("/media/subtitles.vtt", {200, "text/vtt", {}, read_fixture("subtitles.vtt")});
+    app_ = std::make_unique<e2e::ChildProcess>(kProgram, std::vector<std::string>{}, isolated_home(home_));
+  }
+
+  std::optional<json> reported(const std::string& path) {
+    auto report = site_.wait_for(path, 60s);
+    if (!report) return std::nullopt;
+    return json::parse(report->body);
+  }
+
+  e2e::LoopbackServer site_{kSitePort};
+  e2e::TempDir home_;
+  std::unique_ptr<e2e::ChildProcess> app_;
+};
+
+TEST_F(SiteMedia, EachCommonFormatPlaysInTheWindow) {
+  auto played = reported("/played");
+  ASSERT_TRUE(played) << app_->standard_error();
+  ASSERT_EQ(played->size(), std::size(kMedia));
+  for (const auto& result : *played) {
+    const std::string name = result["name"];
+    EXPECT_NE(result["canPlayType"], "") << name;
+    EXPECT_FALSE(result.contains("error")) << name << ": " << result.value("error", "");
+    EXPECT_GT(result.value("time", 0.0), 0.5) << name;
+  }
+}
+
+TEST_F(SiteMedia, WebVttSubtitlesGiveTheirCues) {
+  auto subtitles = reported("/subtitles");
+  ASSERT_TRUE(subtitles) << app_->standard_error();
+  const json both = json::array({"First line", "Second line"});
+  EXPECT_EQ((*subtitles)["file"], both);
+  EXPECT_EQ((*subtitles)["inBand"], both);
+}
+
+}  // namespace
