@@ -33,6 +33,7 @@ std::string render_bridge_script(std::string_view invoke_key) {
   replace_all(script, "__VIREO_PROCESS_MESSAGE__", kProcessMessage);
   replace_all(script, "__VIREO_OS_NAME__", js_string(kOsName));
   replace_all(script, "__VIREO_CHANNEL_FETCH__", js_string(kChannelFetchCommand));
+  replace_all(script, "__VIREO_APP_ORIGIN__", js_string(kAppOrigin));
   replace_all(script, "__VIREO_INVOKE_KEY__", js_string(invoke_key));
   return script;
 }

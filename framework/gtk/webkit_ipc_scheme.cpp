@@ -3,6 +3,7 @@
 #include <libsoup/soup.h>
 
 #include <cctype>
+#include <chrono>
 
 #include "main_thread.hpp"
 #include "scheme_answer.hpp"
@@ -26,8 +27,14 @@ HeaderMap read_headers(WebKitURISchemeRequest* request) {
   return headers;
 }
 
-// Reads at most `limit` bytes of the request body. Only called for admitted calls: reading some
-// bodies (Blobs) crashes WebKit, and those never pass the tests before this.
+// Reads at most `limit` bytes of the request body. Only called for admitted calls of the
+// application's own pages. WebKitGTK 2.50 segfaults inside webkit_uri_scheme_request_get_http_body
+// when the body holds a Blob or a file (FormData with a File), whatever the caller, and nothing in
+// the request tells such a body apart beforehand. So remote callers' bodies are never read, and in
+// the application's own frames the bridge script sends every Blob-like body bound for ipc:// as
+// bytes (or refuses it) before it leaves the page. That guard, and the README's note on scripts that
+// get around it, can go once the WebKitGTK in use reads such bodies (or fails the read) without
+// crashing; the end-to-end case Local_bodies, run with the guard taken out, tells.
 std::optional<std::vector<std::uint8_t>> read_body(WebKitURISchemeRequest* request, std::size_t limit) {
   std::vector<std::uint8_t> body;
   auto stream = GObjectPtr<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request));
@@ -66,7 +73,12 @@ void IpcTransport::register_scheme(WebKitWebContext* context) {
 }
 
 void IpcTransport::add_web_view(WebKitWebView* view, WebviewHandle identity) {
-  views_[view] = ViewEntry{std::move(identity), {}, {}, 0};
+  constexpr unsigned kDropReportCapacity = 16;
+  constexpr auto kDropReportRefill = std::chrono::seconds(30);
+  views_.insert_or_assign(
+      view, ViewEntry{std::move(identity),
+                      {},
+                      ReportBudget(kDropReportCapacity, kDropReportRefill, ReportBudget::Clock::now())});
   g_signal_connect(view, "load-changed", G_CALLBACK(&IpcTransport::on_load_changed), this);
   g_object_weak_ref(G_OBJECT(view), &IpcTransport::on_view_destroyed, this);
 }
@@ -79,11 +91,7 @@ void IpcTransport::on_request(WebKitURISchemeRequest* request, gpointer data) {
 void IpcTransport::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
   if (event != WEBKIT_LOAD_STARTED) return;
   auto& views = static_cast<IpcTransport*>(self)->views_;
-  if (auto it = views.find(view); it != views.end()) {
-    it->second.pending.clear();
-    it->second.dropped.clear();
-    it->second.reported_drops = 0;
-  }
+  if (auto it = views.find(view); it != views.end()) it->second.pending.clear();
 }
 
 void IpcTransport::on_view_destroyed(gpointer self, GObject* view) {
@@ -116,29 +124,30 @@ void IpcTransport::handle(WebKitURISchemeRequest* request) {
     });
   };
   if (auto dropped = handle_ipc_request(incoming, read, sink, endpoint)) {
-    keep_dropped(entry->second, id, *dropped);
+    drop_call(entry->second, id, *dropped);
   }
 }
 
-void IpcTransport::keep_dropped(ViewEntry& entry, std::uint64_t id, const CallDropped& dropped) {
-  constexpr std::size_t kMaxDroppedCalls = 32;
-  constexpr unsigned kMaxReportedDrops = 16;
-  if (entry.reported_drops < kMaxReportedDrops) {
-    report_dropped_call(dropped);
-  } else if (entry.reported_drops == kMaxReportedDrops) {
-    report_dropped_call(CallDropped{"further dropped IPC calls from this page are not reported"});
+void IpcTransport::drop_call(ViewEntry& entry, std::uint64_t id, const CallDropped& dropped) {
+  switch (entry.drop_reports.take(ReportBudget::Clock::now())) {
+    case ReportBudget::Verdict::Report:
+      report_dropped_call(dropped);
+      break;
+    case ReportBudget::Verdict::Notice:
+      report_dropped_call(CallDropped{"further dropped IPC calls from this web view are not reported"});
+      break;
+    case ReportBudget::Verdict::Silent:
+      break;
   }
-  if (entry.reported_drops <= kMaxReportedDrops) ++entry.reported_drops;
-
-  entry.dropped.push_back(id);
-  if (entry.dropped.size() <= kMaxDroppedCalls) return;
-  const std::uint64_t oldest = entry.dropped.front();
-  entry.dropped.pop_front();
-  if (auto pending = entry.pending.find(oldest); pending != entry.pending.end()) {
-    GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CANCELLED, "dropped"));
-    webkit_uri_scheme_request_finish_error(pending->second.get(), error.get());
-    entry.pending.erase(pending);
-  }
+  // Finishing the request is what makes WebKit let go of its body (measured: a 50 MB body is given
+  // back within about a second of the finish; held, it stays until the page navigates away). The
+  // page sees the same "Load failed" as for any failed load: nothing about the key.
+  auto pending = entry.pending.find(id);
+  if (pending == entry.pending.end()) return;
+  GObjectPtr<WebKitURISchemeRequest> request = std::move(pending->second);
+  entry.pending.erase(pending);
+  GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, "the request failed"));
+  webkit_uri_scheme_request_finish_error(request.get(), error.get());
 }
 
 void IpcTransport::finish(WebKitWebView* view, std::uint64_t id, const SchemeResponse& response) {

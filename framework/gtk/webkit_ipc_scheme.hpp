@@ -1,13 +1,15 @@
 // The transport of command calls: the "ipc" URI scheme. Each request is tested from its method,
 // address and headers (the body is read only once the call is admitted), then dispatched; the
 // answer finishes the request. Requests are kept per web view and let go when the view starts a new
-// load or is destroyed, because WebKit reports neither to the scheme handler.
+// load or is destroyed, because WebKit reports neither to the scheme handler. A dropped call (one
+// without this run's key) is finished at once with a plain load failure: WebKit keeps a request's
+// whole body in this process until the request is finished, so holding dropped calls would let any
+// page pile up memory here.
 #pragma once
 
 #include <webkit2/webkit2.h>
 
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 
@@ -15,6 +17,7 @@
 #include "gobject_ptr.hpp"
 #include "vireo/ipc.hpp"
 #include "vireo/ipc_admission.hpp"
+#include "vireo/report_budget.hpp"
 #include "vireo/scheme_response.hpp"
 
 namespace vireo::gtk {
@@ -35,10 +38,9 @@ class IpcTransport {
   struct ViewEntry {
     WebviewHandle identity;
     std::map<std::uint64_t, GObjectPtr<WebKitURISchemeRequest>> pending;
-    // Dropped calls stay unanswered, oldest first; past kMaxDroppedCalls the oldest is let go with
-    // a load error, so that a page cannot pile up unanswered requests (and their bodies) in WebKit.
-    std::deque<std::uint64_t> dropped;
-    unsigned reported_drops = 0;  // lines written for this page, up to kMaxReportedDrops
+    // The lines about dropped calls that this view may still write; kept across loads, so that a
+    // page that reloads itself cannot flood standard error.
+    ReportBudget drop_reports;
   };
   // What the scheme handler and late answers hold: it outlives the transport and tells them whether
   // the transport is still there.
@@ -53,7 +55,8 @@ class IpcTransport {
   void handle(WebKitURISchemeRequest* request);
   // Finishes the pending request `id` of `view` with `reply`; nothing when it was let go meanwhile.
   void finish(WebKitWebView* view, std::uint64_t id, const SchemeResponse& response);
-  void keep_dropped(ViewEntry& entry, std::uint64_t id, const CallDropped& dropped);
+  // Reports a dropped call within the view's budget and finishes it with a load failure.
+  void drop_call(ViewEntry& entry, std::uint64_t id, const CallDropped& dropped);
 
   Application::State& app_;
   std::shared_ptr<Liveness> liveness_;

@@ -10,6 +10,7 @@
   const osName = __VIREO_OS_NAME__;
   const channelFetchCommand = __VIREO_CHANNEL_FETCH__;
   const processIpcMessage = __VIREO_PROCESS_MESSAGE__;
+  const appOrigin = __VIREO_APP_ORIGIN__;
 
   const callbacks = new Map();
 
@@ -91,6 +92,70 @@
         .catch(reject);
     });
   }
+
+  // Native code reads the request bodies of the application's own pages, and in WebKitGTK 2.50 that
+  // read crashes the whole program when the body holds a Blob or a file (their bytes live in another
+  // process). So in frames of the application's own origin, fetch() and XMLHttpRequest bound for the
+  // ipc scheme never send such a body: fetch sends its bytes instead, XMLHttpRequest refuses it.
+  // Other origins are left alone: their bodies are never read. A script that deliberately gets past
+  // these wrappers (a worker's own fetch, say) can still crash its own program.
+  function guardIpcBodies() {
+    const isIpcAddress = (address) => {
+      try {
+        return new URL(String(address), document.baseURI).protocol === 'ipc:';
+      } catch (_) {
+        return false;
+      }
+    };
+    const holdsForeignBytes = (body) =>
+      (typeof Blob !== 'undefined' && body instanceof Blob) ||
+      (typeof FormData !== 'undefined' && body instanceof FormData) ||
+      (typeof ReadableStream !== 'undefined' && body instanceof ReadableStream);
+
+    const originalFetch = window.fetch;
+    window.fetch = function fetch(input, init) {
+      const isRequest = typeof Request !== 'undefined' && input instanceof Request;
+      if (!isRequest && !(init && holdsForeignBytes(init.body))) return originalFetch.apply(this, arguments);
+      if (!isIpcAddress(isRequest ? input.url : input)) return originalFetch.apply(this, arguments);
+      let request;
+      try {
+        request = new Request(input, init);
+      } catch (error) {
+        return Promise.reject(error);
+      }
+      const hasBody = request.method !== 'GET' && request.method !== 'HEAD';
+      const bytes = hasBody ? request.arrayBuffer() : Promise.resolve(undefined);
+      return bytes.catch((error) => {
+        throw new TypeError('fetch cannot send this body to ipc:// as bytes (' + error.name + ': ' + error.message +
+                            '); send a string or an ArrayBuffer instead');
+      }).then((body) =>
+        originalFetch.call(window, request.url, {
+          method: request.method,
+          headers: request.headers,
+          body,
+          mode: request.mode,
+          credentials: request.credentials,
+          signal: request.signal,
+        }));
+    };
+
+    const ipcRequests = new WeakSet();
+    const originalOpen = XMLHttpRequest.prototype.open;
+    const originalSend = XMLHttpRequest.prototype.send;
+    XMLHttpRequest.prototype.open = function open(method, address) {
+      if (isIpcAddress(address)) ipcRequests.add(this);
+      else ipcRequests.delete(this);
+      return originalOpen.apply(this, arguments);
+    };
+    XMLHttpRequest.prototype.send = function send(body) {
+      if (ipcRequests.has(this) && holdsForeignBytes(body)) {
+        throw new TypeError('XMLHttpRequest cannot send a Blob, File, FormData or stream body to ipc://; ' +
+                            'send its bytes (an ArrayBuffer) instead');
+      }
+      return originalSend.apply(this, arguments);
+    };
+  }
+  if (window.origin === appOrigin) guardIpcBodies();
 
   const internals = Object.freeze({
     invoke,

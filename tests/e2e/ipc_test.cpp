@@ -125,6 +125,32 @@ INSTANTIATE_TEST_SUITE_P(
         Case{Origin::Remote, "channel-blob",
              json{{"answers", json::array({400, 400})},
                   {"after", answer(false, "Command greet not allowed by ACL")}}},
+        // The application's own page: its Blob-like bodies leave as bytes, or are refused in the page.
+        Case{Origin::Local, "bodies",
+             json{{"nativeFetch", false},
+                  {"blob", "\"Hello, blob" + kGreeting + "\""},
+                  {"file", "\"Hello, blob" + kGreeting + "\""},
+                  {"request", "\"Hello, blob" + kGreeting + "\""},
+                  {"stream", "\"Hello, blob" + kGreeting + "\""},
+                  {"form",
+                   "rejected: TypeError: fetch cannot send this body to ipc:// as bytes (InvalidStateError: "
+                   "Unable "
+                   "to read form data blob); send a string or an ArrayBuffer instead"},
+                  {"xhr",
+                   "TypeError: XMLHttpRequest cannot send a Blob, File, FormData or stream body to ipc://; "
+                   "send "
+                   "its bytes (an ArrayBuffer) instead"},
+                  {"after", answer(true, "Hello, alive" + kGreeting)}}},
+        // A remote page keeps the browser's own fetch and XMLHttpRequest; its bodies are never read.
+        Case{Origin::Remote, "bodies",
+             json{{"nativeFetch", true},
+                  {"blob", "\"Command greet not allowed by ACL\""},
+                  {"file", "\"Command greet not allowed by ACL\""},
+                  {"request", "\"Command greet not allowed by ACL\""},
+                  {"stream", "rejected: NotSupportedError: ReadableStream uploading is not supported"},
+                  {"form", "\"Command greet not allowed by ACL\""},
+                  {"xhr", "sent"},
+                  {"after", answer(false, "Command greet not allowed by ACL")}}},
         Case{Origin::Remote, "blob",
              json{{"cors", "\"Command greet not allowed by ACL\""},
                   {"after", answer(false, "Command greet not allowed by ACL")}}}),
@@ -135,9 +161,12 @@ TEST(CommandRoadLocal, GrantedPluginCommandPassesTheAccessTest) {
   EXPECT_NE(run.result["value"], "Command plugin:app|version not allowed by ACL") << run.result;
 }
 
+// A dropped call is not answered: the page sees the plain load failure of any failed request.
+const json kLoadFailed = answer(false, "Load failed");
+
 TEST(CommandRoadLocal, WrongKeyIsDroppedWithOneLineThatHoldsNoKey) {
   ProbeRun run = run_probe(Origin::Local, "wrong-key");
-  EXPECT_EQ(run.result["firstSettled"], false);
+  EXPECT_EQ(run.result["first"], kLoadFailed);
   EXPECT_EQ(run.result["second"], answer(true, "Hello, after" + kGreeting));
   EXPECT_EQ(ipc_lines(run.standard_error), 1u) << run.standard_error;
   EXPECT_NE(run.standard_error.find("Vireo-Invoke-Key"), std::string::npos) << run.standard_error;
@@ -146,12 +175,30 @@ TEST(CommandRoadLocal, WrongKeyIsDroppedWithOneLineThatHoldsNoKey) {
   EXPECT_EQ(run.standard_error.find(run.key), std::string::npos);
 }
 
-TEST(CommandRoadLocal, DroppedCallsAreBoundedAndTheirLinesLimited) {
+TEST(CommandRoadLocal, DroppedCallsEndAsLoadFailuresAndTheirLinesAreLimited) {
   ProbeRun run = run_probe(Origin::Local, "drop-flood");
-  EXPECT_EQ(run.result["settled"], 8);
+  EXPECT_EQ(run.result["failures"], json::array({kLoadFailed.dump()}));
   EXPECT_EQ(run.result["after"], answer(true, "Hello, after" + kGreeting));
   // 16 calls, then one line saying the rest are not.
   EXPECT_EQ(ipc_lines(run.standard_error), 17u) << run.standard_error;
+}
+
+// The lines about dropped calls come from a budget per web view that refills slowly over time, not
+// per page load: a page that reloads itself gets no more of them.
+TEST(CommandRoadRemote, DroppedCallLinesAreBudgetedPerWebViewAcrossReloads) {
+  const auto start = std::chrono::steady_clock::now();
+  ProbeRun run = run_probe(Origin::Remote, "reload-flood");
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(run.result, (json{{"loads", 41}}));
+  // 16 lines and one saying the rest are not reported; then at most a line and that notice again
+  // for every 30 seconds that passed.
+  const auto refills = static_cast<std::size_t>(elapsed / 30s);
+  const std::size_t lines = ipc_lines(run.standard_error);
+  EXPECT_GE(lines, 17u) << run.standard_error;
+  EXPECT_LE(lines, 17u + 2 * refills) << run.standard_error;
+  EXPECT_NE(run.standard_error.find("further dropped IPC calls from this web view are not reported"),
+            std::string::npos)
+      << run.standard_error;
 }
 
 TEST(CommandRoadLocal, ThousandCallsInFlightAreEachAnsweredOnce) {

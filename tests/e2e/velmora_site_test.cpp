@@ -122,6 +122,43 @@ TEST(Window, TerminationSignalEndsTheLoopWithZero) {
   EXPECT_EQ(status->code, 0);
 }
 
+// Started with standard error closed, the program must not let a later file take descriptor 2:
+// the lines that a page's dropped calls cause would go into it (into the X connection, which then
+// hangs the main loop for good).
+TEST(Window, WithStandardErrorClosedDroppedCallsLeaveTheProgramAnsweringSigterm) {
+  e2e::LoopbackServer site(kSitePort);
+  site.serve("/", {200, "text/html", {}, R"html(<!doctype html><script>
+    const drop = () => fetch('ipc://localhost/greet', {method: 'POST', mode: 'no-cors', body: 'x'}).catch(() => {});
+    const call = () => window.__VIREO_INTERNALS__.invoke('greet', {name: 'x'}).then(String, String);
+    (async () => {
+      for (let i = 0; i < 20; ++i) drop();
+      const answer = await call();
+      // Two frames drawn after the lines were written: drawing a frame makes GTK read a property
+      // of the X server, which it cannot once standard error lines have gone into the X stream.
+      for (let frame = 0; frame < 2; ++frame) {
+        document.body.textContent = 'frame ' + frame;
+        await new Promise((resolve) => requestAnimationFrame(resolve));
+      }
+      await fetch('/dropped?answer=' + encodeURIComponent(answer));
+    })();
+  </script>)html"});
+  e2e::TempDir home;
+  e2e::ChildOptions options = isolated_home(home);
+  options.close_standard_error = true;
+  e2e::ChildProcess app(kProgram, {}, options);
+  e2e::X11Display x;
+  auto dropped = site.wait_for("/dropped", 30s);
+  ASSERT_TRUE(dropped);
+  EXPECT_EQ(dropped->param("answer"), "Command greet not allowed by ACL");
+  auto windows = x.wait_for_windows(app.pid(), 1, 10s);
+  ASSERT_EQ(windows.size(), 1u);
+  app.signal(SIGTERM);
+  auto status = app.wait(20s);
+  ASSERT_TRUE(status) << "the program did not end on SIGTERM";
+  EXPECT_TRUE(status->exited);
+  EXPECT_EQ(status->code, 0);
+}
+
 // The product site is a remote origin: whatever it calls, native code refuses.
 TEST(Window, TheProductSiteCanCallNoNativeCommand) {
   e2e::LoopbackServer site(kSitePort);

@@ -37,8 +37,9 @@ struct IncomingRequest {
   WebviewHandle source;  // never null
 };
 
-// Unanswered, with `diagnostic` as one line on standard error. The line names the key header and
-// says that the key did not match, and never holds the expected or the received key.
+// Not answered: the transport ends the request with a plain load failure, which tells the page
+// nothing about the key, and writes `diagnostic` as one line on standard error. The line names the key header
+// and says that the key did not match, and never holds the expected or the received key.
 struct CallDropped {
   std::string diagnostic;
 };

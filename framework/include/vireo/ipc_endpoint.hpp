@@ -37,7 +37,8 @@ using ResponseSink = std::function<void(SchemeResponse)>;
 // Handles one request on the IPC scheme: a malformed or refused call is finished at once; an
 // admitted call's body is read, parsed and dispatched, and `finish` runs when its handler answers;
 // a dropped call leaves `finish` uncalled and is returned, for the transport to report (with
-// report_dropped_call) and to keep unanswered. Main thread (the handlers run on it).
+// report_dropped_call) and to end without an answer (a plain load failure). Main thread (the handlers run on
+// it).
 std::optional<CallDropped> handle_ipc_request(const IncomingRequest& request, const BodyReader& read_body,
                                               ResponseSink finish, const IpcEndpoint& endpoint);
 

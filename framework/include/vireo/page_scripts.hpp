@@ -17,7 +17,8 @@ extern const std::string_view kHistoryKeys;
 inline constexpr char kOsName[] = "linux";
 
 // Renders the command bridge once per run: the message-processing function, the OS name, the channel
-// fetch command and the invoke key go in as script expressions (JSON string literals).
+// fetch command, the application's own origin and the invoke key go in as script expressions (JSON
+// string literals).
 std::string render_bridge_script(std::string_view invoke_key);
 
 }  // namespace vireo

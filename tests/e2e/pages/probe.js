@@ -30,18 +30,16 @@
     'app-version': () => settle(bridge().invoke('plugin:app|version')),
     'opener-open-path': () => settle(bridge().invoke('plugin:opener|open_path', { path: '/tmp' })),
     'tray': () => settle(bridge().invoke('plugin:tray|set_title', { title: 'x' })),
-    // A call with another key is dropped; the call after it is answered, so by then the first has
-    // been decided and must still be pending.
+    // A call with another key is dropped: it fails as a plain load failure, and the call after it
+    // is answered.
     'wrong-key': async () => {
-      let firstSettled = false;
-      rawCall('greet', { body: '{"name":"x"}', headers: { 'Content-Type': 'application/json', 'Vireo-Invoke-Key': 'wrong-key-0123456789' } })
-        .then(() => { firstSettled = true; }, () => { firstSettled = true; });
+      const first = await settle(rawCall('greet', { body: '{"name":"x"}', headers: { 'Content-Type': 'application/json', 'Vireo-Invoke-Key': 'wrong-key-0123456789' } }));
       const second = await settle(bridge().invoke('greet', { name: 'after' }));
-      return { firstSettled, second };
+      return { first, second };
     },
     // A page that names its own Origin and invoke key gains nothing: WebKit drops the Origin it sets.
     'forged-origin': () => settle(bridge().invoke('greet', { name: 'x' }, { headers: { 'Origin': 'vireo://localhost' } })),
-    // no-cors sends neither the key nor the Origin: the call is dropped unanswered, nothing runs.
+    // no-cors sends neither the key nor the Origin: the call is dropped (it ends as a plain load failure), nothing runs.
     'no-cors': async () => {
       rawCall('greet', { mode: 'no-cors', body: '{"name":"x"}' }).catch(() => {});
       return settle(bridge().invoke('greet', { name: 'still-here' }));
@@ -57,6 +55,36 @@
       const after = await settle(bridge().invoke('greet', { name: 'alive' }));
       return { cors, after };
     },
+    // Blob, File, FormData and stream bodies bound for ipc:// with the right key and headers: in the
+    // application's own pages the bridge sends their bytes (XMLHttpRequest refuses them), elsewhere
+    // fetch and XMLHttpRequest stay the browser's own.
+    'bodies': async () => {
+      const key = await captureKey();
+      const headers = { 'Content-Type': 'application/json', 'Vireo-Invoke-Key': key, 'Vireo-Callback': '1', 'Vireo-Error': '2' };
+      const json = '{"name":"blob"}';
+      const text = (call) => call.then((r) => r.text(), (e) => 'rejected: ' + e.name + ': ' + e.message);
+      const form = new FormData();
+      form.append('file', new File([json], 'x.json'));
+      const stream = () => new ReadableStream({ start(c) { c.enqueue(new TextEncoder().encode(json)); c.close(); } });
+      const out = {
+        nativeFetch: /\[native code\]/.test(Function.prototype.toString.call(window.fetch)),
+        blob: await text(rawCall('greet', { body: new Blob([json]), headers })),
+        file: await text(rawCall('greet', { body: new File([json], 'x.json'), headers })),
+        request: await text(fetch(new Request('ipc://localhost/greet', { method: 'POST', body: new Blob([json]), headers }))),
+        form: await text(rawCall('greet', { body: form, headers })),
+        stream: await text(rawCall('greet', { body: stream(), headers, duplex: 'half' })),
+      };
+      const xhr = new XMLHttpRequest();
+      xhr.open('POST', 'ipc://localhost/greet');
+      try {
+        xhr.send(new Blob([json]));
+        out.xhr = 'sent';
+      } catch (e) {
+        out.xhr = e.name + ': ' + e.message;
+      }
+      out.after = await settle(bridge().invoke('greet', { name: 'alive' }));
+      return out;
+    },
     // The channel fetch passes the access test for every caller; its body must still not be read for
     // a remote one (Blob and File bodies crash WebKit when read).
     'channel-blob': async () => {
@@ -71,15 +99,25 @@
       const after = await settle(bridge().invoke('greet', { name: 'alive' }));
       return { answers, after };
     },
-    // Dropped calls stay unanswered, but only so many: past 32 per page the oldest are let go.
+    // A flood of dropped calls: each fails as a plain load failure, and the page goes on working.
     'drop-flood': async () => {
-      const calls = Array.from({ length: 40 }, () => rawCall('greet', { mode: 'no-cors', body: 'x'.repeat(1000) }));
-      let settled = 0;
-      calls.forEach((c) => c.then(() => { settled++; }, () => { settled++; }));
-      await Promise.allSettled(calls.slice(0, 8));
+      const calls = Array.from({ length: 40 }, () => settle(rawCall('greet', { mode: 'no-cors', body: 'x'.repeat(1000) })));
+      const failures = new Set((await Promise.all(calls)).map((c) => JSON.stringify(c)));
       const after = await settle(bridge().invoke('greet', { name: 'after' }));
-      await new Promise((r) => setTimeout(r, 0));
-      return { settled, after };
+      return { failures: [...failures], after };
+    },
+    // A page that reloads itself 40 times, making one dropped call on each load.
+    'reload-flood': async () => {
+      const load = Number(params.get('load') || '0');
+      rawCall('greet', { mode: 'no-cors', body: 'x' }).catch(() => {});
+      // Answered only after the dropped call before it has been decided.
+      await settle(bridge().invoke('greet', { name: 'x' }));
+      if (load < 40) {
+        params.set('load', String(load + 1));
+        location.replace('?' + params.toString());
+        return new Promise(() => {});  // this load never reports
+      }
+      return { loads: load + 1 };
     },
     // 1,000 calls in flight at once, each answered once, with its own name.
     'many': async () => {

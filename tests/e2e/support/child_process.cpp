@@ -81,6 +81,10 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     ::dup2(in, 0);
     ::dup2(out, 1);
     ::dup2(err, 2);
+    for (const int fd : {in, out, err}) {
+      if (fd > 2) ::close(fd);
+    }
+    if (options.close_standard_error) ::close(2);
     ::setpgid(0, 0);
     if (options.address_space_limit) {
       rlimit limit{*options.address_space_limit, *options.address_space_limit};

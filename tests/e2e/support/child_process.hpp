@@ -20,6 +20,7 @@ struct ChildOptions {
   std::map<std::string, std::string> set_env;  // added or replaced
   std::vector<std::string> unset_env;
   std::optional<unsigned long> address_space_limit;  // RLIMIT_AS in bytes
+  bool close_standard_error = false;                 // start the child with descriptor 2 closed
 };
 
 class ChildProcess {
