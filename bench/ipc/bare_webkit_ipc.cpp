@@ -1,10 +1,12 @@
-// The baseline of the command round-trip benchmark: a bare WebKitGTK window, no Vireo, on a page of
-// a custom scheme "bare". The page makes sequential fetch POSTs to the same scheme (a small JSON body,
-// its content type and three more headers, as a command call carries) answered at once with a JSON
-// string, first to its own origin and then to another host of the scheme (cross-origin, as the
-// command road's calls are); then sequential calls through a script message handler with reply. It
-// reports the means to the loopback address given; the program prints the gaps between arrivals of
-// each series when the page says a series is done.
+// The baseline of the command round-trip benchmark: a bare WebKitGTK window, no Vireo, its context
+// set up as Vireo's is (persistent data and cookies, web processes in the sandbox), on a page of a custom
+// scheme "bare" registered as Vireo registers its own "vireo". The page makes sequential fetch POSTs (a small
+// JSON body, its content type and three more headers, as a command call carries) answered at once with a JSON
+// string: to a second scheme "bareipc", registered as Vireo registers "ipc" (the same cross-origin
+// road that command calls take), and to its own origin; then sequential calls through a script
+// message handler with reply, the floor of what WebKit offers for a page-to-native call. It reports
+// the means to the loopback address given; the program prints the gaps between arrivals of each
+// series when the page says a series is done.
 //
 //   bare_webkit_ipc <report origin> <calls> <warm-up calls>
 #include <gtk/gtk.h>
@@ -18,6 +20,7 @@
 #include <string_view>
 
 #include "arrival_log.hpp"
+#include "bare_context.hpp"
 
 namespace {
 
@@ -56,8 +59,8 @@ constexpr std::string_view kPage = R"html(<!doctype html>
     return total / calls;
   };
   try {
+    const scheme_cross_mean_ms = await scheme('bareipc://localhost');
     const scheme_mean_ms = await scheme('bare://localhost');
-    const scheme_cross_mean_ms = await scheme('bare://api');
     const handler_mean_ms = await messages();
     report({ scheme_mean_ms, scheme_cross_mean_ms, handler_mean_ms });
   } catch (error) {
@@ -112,7 +115,7 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   Logs& logs = *static_cast<Logs*>(data);
   const std::string_view path = webkit_uri_scheme_request_get_path(request);
   const std::string_view uri = webkit_uri_scheme_request_get_uri(request);
-  const char* series = uri.starts_with("bare://api/") ? "bare-scheme-cross" : "bare-scheme";
+  const char* series = uri.starts_with("bareipc:") ? "bare-scheme-cross" : "bare-scheme";
   if (path == "/bench.html") {
     finish(request, 200, "text/html; charset=utf-8", kPage);
   } else if (path == "/call") {
@@ -163,11 +166,15 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
 int main(int argc, char** argv) {
   if (argc < 4 || !gtk_init_check(nullptr, nullptr)) return 2;
   Logs logs;
-  WebKitWebContext* context = webkit_web_context_get_default();
+  // Sandboxed, as Vireo runs its web processes.
+  GObjectOwner<WebKitWebContext> owned_context(bench::new_bare_context("bench.bare.ipc", true));
+  WebKitWebContext* context = owned_context.get();
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, "bare");
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "bare");
+  webkit_security_manager_register_uri_scheme_as_display_isolated(security, "bare");
   webkit_web_context_register_uri_scheme(context, "bare", on_scheme_request, &logs, nullptr);
+  webkit_web_context_register_uri_scheme(context, "bareipc", on_scheme_request, &logs, nullptr);
 
   GObjectOwner<WebKitUserContentManager> content(webkit_user_content_manager_new());
   webkit_user_content_manager_register_script_message_handler_with_reply(content.get(), "bench", nullptr);

@@ -1,14 +1,17 @@
 // The command round trip: sequential `greet` calls through Vireo's bridge and ipc scheme, beside a
 // bare WebKitGTK program making the same number of sequential custom-scheme fetches answered at once
-// (and, for reference, calls through a script message handler with reply). Runs both programs a few
-// times, alternating, and prints the medians and the ratio of Vireo to the bare scheme. The Vireo
-// page also sends the same calls as bare fetches to ipc://, past the bridge script, so that the
-// script's share and the native road's share of the round trip show apart.
+// (the same cross-origin road from a custom-scheme page to a second scheme, and, for reference, to
+// its own origin) and calls through a script message handler with reply, the floor of the stack.
+// Each program runs once as a warm-up, then the rounds run them in alternating order. Prints each
+// series' median over the rounds with its spread, and the ratios of Vireo to the bare scheme fetch
+// and to the message handler, paired by round. The Vireo page also sends the same calls as bare
+// fetches to ipc://, past the bridge script, so that the script's share and the native road's share
+// of the round trip show apart. A report: it never fails on a time.
 //
 // Means come from the page (total / count: its clock steps in whole milliseconds); p50 and p95 from
 // the gaps between the calls' arrivals in native code, on a microsecond clock.
 //
-//   bench_ipc [runs] [calls] [warm-up calls]      (needs a display: run it under xvfb-run)
+//   bench_ipc [rounds] [calls] [warm-up calls]      (needs a display: run it under xvfb-run)
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -23,6 +26,7 @@
 
 #include "child_process.hpp"
 #include "loopback_server.hpp"
+#include "spread.hpp"
 
 using namespace std::chrono_literals;
 
@@ -77,68 +81,80 @@ std::optional<RunResult> run_program(e2e::LoopbackServer& site, const char* prog
   return result;
 }
 
-double median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-// The medians of one series over the runs: its page mean and, when it has one, its native gaps.
+// One series' figures over the rounds, -1 where a round had no result, so that rounds pair up.
 struct Series {
   std::vector<double> means, p50s, p95s;
 
-  void add(const RunResult& run, const char* mean_key, const char* gaps_name) {
-    if (run.page.contains(mean_key)) means.push_back(run.page[mean_key].get<double>());
-    if (auto it = run.natives.find(gaps_name); it != run.natives.end()) {
-      p50s.push_back(it->second.p50_ms);
-      p95s.push_back(it->second.p95_ms);
-    }
+  void add(const std::optional<RunResult>& run, const char* mean_key, const char* gaps_name) {
+    means.push_back(run && run->page.contains(mean_key) ? run->page[mean_key].get<double>() : -1);
+    const auto it = run ? run->natives.find(gaps_name) : std::map<std::string, Gaps>::const_iterator{};
+    const bool gaps = run && it != run->natives.end();
+    p50s.push_back(gaps ? it->second.p50_ms : -1);
+    p95s.push_back(gaps ? it->second.p95_ms : -1);
   }
   void print(const char* label) const {
-    std::printf("  %-28s mean %.3f ms   p50 %.3f ms   p95 %.3f ms\n", label, median(means), median(p50s),
-                median(p95s));
+    std::printf("  %-32s mean %s\n  %-32s p50  %s\n  %-32s p95  %s\n", label,
+                bench::describe(bench::spread_of(measured(means)), " ms").c_str(), "",
+                bench::describe(bench::spread_of(measured(p50s)), " ms").c_str(), "",
+                bench::describe(bench::spread_of(measured(p95s)), " ms").c_str());
+  }
+  static std::vector<double> measured(const std::vector<double>& values) {
+    std::vector<double> out;
+    for (const double v : values) {
+      if (v > 0) out.push_back(v);
+    }
+    return out;
   }
 };
+
+void print_ratio(const char* label, const Series& a, const Series& b) {
+  std::printf("  %-36s mean %s\n  %-36s p50  %s\n", label,
+              bench::describe(bench::spread_of(bench::paired_ratios(a.means, b.means))).c_str(), "",
+              bench::describe(bench::spread_of(bench::paired_ratios(a.p50s, b.p50s))).c_str());
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
   const int calls = argc > 2 ? std::max(2, std::atoi(argv[2])) : 2000;
   const int warmup = argc > 3 ? std::max(0, std::atoi(argv[3])) : 200;
   e2e::LoopbackServer site;
   site.serve("/report", {200, "text/plain", {}, "ok"});
   std::size_t reports = 0;
-  Series vireo, vireo_fetch, scheme, scheme_cross, handler;
-  for (int i = 0; i < runs; ++i) {
-    if (auto bare = run_program(site, BARE_WEBKIT_IPC, calls, warmup, reports)) {
-      scheme.add(*bare, "scheme_mean_ms", "bare-scheme");
-      scheme_cross.add(*bare, "scheme_cross_mean_ms", "bare-scheme-cross");
-      handler.add(*bare, "handler_mean_ms", "bare-handler");
-    }
-    if (auto ours = run_program(site, VIREO_IPC_HOST, calls, warmup, reports)) {
-      vireo.add(*ours, "greet_mean_ms", "vireo-greet");
-      vireo_fetch.add(*ours, "fetch_mean_ms", "vireo-fetch");
+  const char* programs[] = {BARE_WEBKIT_IPC, VIREO_IPC_HOST};
+  for (const char* program : programs) run_program(site, program, calls, warmup, reports);  // warm-up
+  Series vireo, vireo_fetch, scheme, scheme_same, handler;
+  for (int round = 0; round < rounds; ++round) {
+    for (const std::size_t i : bench::alternating_order(static_cast<std::size_t>(round), 2)) {
+      const auto run = run_program(site, programs[i], calls, warmup, reports);
+      if (i == 0) {
+        scheme.add(run, "scheme_cross_mean_ms", "bare-scheme-cross");
+        scheme_same.add(run, "scheme_mean_ms", "bare-scheme");
+        handler.add(run, "handler_mean_ms", "bare-handler");
+      } else {
+        vireo.add(run, "greet_mean_ms", "vireo-greet");
+        vireo_fetch.add(run, "fetch_mean_ms", "vireo-fetch");
+      }
     }
   }
-  if (vireo.means.empty() || scheme.means.empty()) {
+  if (Series::measured(vireo.means).empty() || Series::measured(scheme.means).empty()) {
     std::printf("command round trip: no complete run\n");
     return 0;
   }
-  std::printf("command round trip, %d sequential calls after %d warm-up calls, median of %d runs\n", calls,
-              warmup, runs);
-  std::printf("(mean: total / count in the page; p50, p95: gaps between arrivals in native code)\n");
+  std::printf(
+      "command round trip, %d sequential calls after %d warm-up calls; %d rounds after a warm-up run,\n",
+      calls, warmup, rounds);
+  std::printf("programs in alternating order (mean: total / count in the page; p50, p95: gaps between\n");
+  std::printf("arrivals in native code; each figure the median over the rounds with its spread)\n");
   vireo.print("vireo greet");
   vireo_fetch.print("vireo greet, bare fetch");
-  scheme.print("bare scheme, same origin");
-  scheme_cross.print("bare scheme, cross-origin");
-  handler.print("bare message handler (ref.)");
-  const double ratio = median(vireo.means) / median(scheme.means);
-  const double ratio_p50 = median(vireo.p50s) / median(scheme.p50s);
-  const double ratio_cross = median(vireo.means) / median(scheme_cross.means);
-  std::printf(
-      "ratio vireo / bare scheme: mean %.3f, p50 %.3f (goal <= 1.20); mean against the cross-origin "
-      "scheme %.3f\n",
-      ratio, ratio_p50, ratio_cross);
+  scheme.print("bare scheme, cross-origin");
+  scheme_same.print("bare scheme, same origin (ref.)");
+  handler.print("bare message handler (floor)");
+  std::printf("ratios, paired by round:\n");
+  print_ratio("vireo / bare scheme (goal <= 1.20)", vireo, scheme);
+  print_ratio("vireo / bare message handler", vireo, handler);
+  print_ratio("bare scheme / bare message handler", scheme, handler);
   return 0;
 }

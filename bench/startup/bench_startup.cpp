@@ -1,16 +1,25 @@
-// Measures the time from starting a program to its page's load event, for Velmora (built against
-// the loopback test site) and for a bare WebKitGTK window on the same page, alternating runs; prints
-// the medians and their ratio.
+// Start-up to the first page's load event: Velmora (built against the loopback test site) beside a
+// bare WebKitGTK window on the same page, with WebKit's web-process sandbox off and on. Every program
+// starts once as a warm-up, then the rounds run them in alternating order; each run gets fresh data
+// and cache folders, and every side uses persistent website data and cookie storage, as Velmora does.
+// Prints each program's median with its spread, the ratio of Velmora to the bare window with the
+// same sandbox setting as Velmora's, and the ratio of the bare window with the sandbox to without.
+// A report: it never fails on a time.
 //
-//   bench_startup [runs]      (needs a display: run it under xvfb-run)
-#include <algorithm>
+//   bench_startup [rounds]      (needs a display: run it under xvfb-run)
+#include <dirent.h>
+
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "child_process.hpp"
 #include "loopback_server.hpp"
+#include "spread.hpp"
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -20,42 +29,105 @@ namespace {
 constexpr char kPage[] = R"html(<!doctype html><title>bench</title><body>
 <script>addEventListener('load', () => fetch('/loaded'));</script></body>)html";
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
+struct Program {
+  const char* name;
+  std::string path;
+  std::vector<std::string> args;
+  std::vector<double> times;  // milliseconds per counted round; -1 for a run that never loaded
+  int sandboxed_runs = 0;     // runs whose web process was seen under bwrap
+};
+
+// Whether a direct child of `pid` is bubblewrap, which is how WebKit starts a sandboxed web process.
+bool has_bwrap_child(pid_t pid) {
+  DIR* proc = opendir("/proc");
+  if (proc == nullptr) return false;
+  bool found = false;
+  while (const dirent* entry = readdir(proc)) {
+    std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // "pid (comm) state ppid ..."; comm may hold spaces, so read from the last ')'.
+    const auto open = line.find('('), close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 1));
+    char state = 0;
+    long parent = 0;
+    rest >> state >> parent;
+    if (parent == pid && line.substr(open + 1, close - open - 1) == "bwrap") found = true;
+  }
+  closedir(proc);
+  return found;
 }
 
-// Milliseconds from exec to the page's report of its load event; negative when it never came.
-double time_to_load(e2e::LoopbackServer& site, const std::string& program, std::vector<std::string> args,
-                    std::size_t& reports) {
+// Milliseconds from exec to the page's report of its load event; -1 when it never came.
+double time_to_load(e2e::LoopbackServer& site, Program& program, std::size_t& reports) {
   e2e::TempDir home;
   e2e::ChildOptions options;
   options.set_env = {{"XDG_DATA_HOME", home.path() + "/data"}, {"XDG_CACHE_HOME", home.path() + "/cache"}};
   const auto start = Clock::now();
-  e2e::ChildProcess child(program, args, options);
-  auto loaded = site.wait_for("/loaded", 60s, reports);
-  if (!loaded) return -1;
+  e2e::ChildProcess child(program.path, program.args, options);
+  const auto loaded = site.wait_for("/loaded", 60s, reports);
+  if (!loaded) {
+    std::fprintf(stderr, "%s: no page load in 60 s; its standard error:\n%s\n", program.name,
+                 child.standard_error().c_str());
+    return -1;
+  }
+  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   ++reports;
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  if (has_bwrap_child(child.pid())) ++program.sandboxed_runs;
+  return ms;
+}
+
+std::vector<double> loaded(const std::vector<double>& times) {
+  std::vector<double> out;
+  for (const double t : times) {
+    if (t > 0) out.push_back(t);
+  }
+  return out;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 11;
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
   e2e::LoopbackServer site(VELMORA_TEST_SITE_PORT);
   site.serve("/", {200, "text/html", {}, kPage});
+  const std::string page = site.origin() + "/";
+  std::vector<Program> programs = {
+      {"velmora", VELMORA_SITE_TEST, {}, {}, 0},
+      {"bare WebKitGTK", BARE_WEBKIT_WINDOW, {page}, {}, 0},
+      {"bare WebKitGTK, sandbox on", BARE_WEBKIT_WINDOW, {"--sandbox", page}, {}, 0},
+  };
+  Program& vireo = programs[0];
+  Program& bare = programs[1];
+  Program& bare_sandboxed = programs[2];
+
   std::size_t reports = 0;
-  std::vector<double> vireo, bare;
-  for (int i = 0; i < runs; ++i) {
-    bare.push_back(time_to_load(site, BARE_WEBKIT_WINDOW, {site.origin() + "/"}, reports));
-    vireo.push_back(time_to_load(site, VELMORA_SITE_TEST, {}, reports));
+  for (auto& program : programs) time_to_load(site, program, reports);  // warm-up, not counted
+  for (auto& program : programs) program.sandboxed_runs = 0;
+  for (int round = 0; round < rounds; ++round) {
+    for (const std::size_t i : bench::alternating_order(static_cast<std::size_t>(round), programs.size())) {
+      programs[i].times.push_back(time_to_load(site, programs[i], reports));
+    }
   }
-  const double v = median(vireo), b = median(bare);
+
+  std::printf("start-up to page load, %d rounds after a warm-up round, programs in alternating order\n",
+              rounds);
+  for (const auto& program : programs) {
+    std::printf("  %-28s %s   web process under bwrap in %d of %d runs\n", program.name,
+                bench::describe(bench::spread_of(loaded(program.times)), " ms").c_str(),
+                program.sandboxed_runs, rounds);
+  }
+  // Like with like: the bare window with the sandbox as Velmora runs it.
+  const bool vireo_sandboxed = 2 * vireo.sandboxed_runs > rounds;
+  const Program& floor = vireo_sandboxed ? bare_sandboxed : bare;
+  std::printf("ratio velmora / %s (paired by round): %s (goal <= 1.10)\n", floor.name,
+              bench::describe(bench::spread_of(bench::paired_ratios(vireo.times, floor.times))).c_str());
   std::printf(
-      "start-up to page load, median of %d runs: velmora %.1f ms, bare WebKitGTK %.1f ms, ratio %.3f (goal "
-      "<= "
-      "1.10)\n",
-      runs, v, b, v / b);
+      "ratio bare WebKitGTK sandbox on / off (paired by round): %s (goal <= 1.05)\n",
+      bench::describe(bench::spread_of(bench::paired_ratios(bare_sandboxed.times, bare.times))).c_str());
+  if (bare_sandboxed.sandboxed_runs == 0) {
+    std::printf("note: the sandboxed bare window never ran its web process under bwrap\n");
+  }
   return 0;
 }

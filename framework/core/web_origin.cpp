@@ -82,7 +82,9 @@ OriginRules OriginRules::for_configuration(const AppConfiguration& configuration
   OriginRules rules;
   if (configuration.build.frontend) {
     if (const auto* address = std::get_if<Url>(&*configuration.build.frontend)) {
-      rules.frontend_address = WebOrigin{lowered(address->scheme), lowered(address->host), address->port};
+      // Read through the Origin header's own reader, so that the address compares equal to the header
+      // its pages send ("[::1]" keeps its brackets there, while Url::host has none).
+      rules.frontend_address = parse_web_origin(address->origin());
     }
   }
   return rules;

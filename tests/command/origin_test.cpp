@@ -88,6 +88,17 @@ TEST(ClassifyOrigin, DefaultPortsOfTheFrontendAddressCompareEqual) {
   EXPECT_FALSE(vireo::classify_origin(&other_port, rules).local);
 }
 
+// Found by fuzz/url_fuzz: the address's host has no brackets, the Origin header's has.
+TEST(ClassifyOrigin, AnIpv6FrontendAddressMatchesTheOriginItsPagesSend) {
+  vireo::AppConfiguration configuration;
+  configuration.build.frontend = vireo::Url::parse("http://[::1]:1420/").value();
+  const auto rules = vireo::OriginRules::for_configuration(configuration);
+  const std::string own = "http://[::1]:1420";
+  const std::string other = "http://[::2]:1420";
+  EXPECT_TRUE(vireo::classify_origin(&own, rules).local);
+  EXPECT_FALSE(vireo::classify_origin(&other, rules).local);
+}
+
 TEST(ClassifyOrigin, AFolderFrontendAddsNothing) {
   vireo::AppConfiguration configuration;
   configuration.build.frontend = vireo::FrontendFolder{"../dist"};

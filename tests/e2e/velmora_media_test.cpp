@@ -33,9 +33,50 @@ constexpr char kMediaPage[] = R"html(<!doctype html>
   const failure = (media) =>
     media.error ? 'error ' + media.error.code + ': ' + media.error.message : 'no error';
 
+  // What each medium went through, so that a run that stalls says where: the media element's state
+  // and the events it fired, posted to /state whenever an event comes (one post at a time, the
+  // latest state last). Known stall: on a heavily loaded machine WebKitGTK's player can pause a
+  // medium for buffering just as its download completes and never resume it; the medium then stays
+  // unpaused at readyState 2 with "timeupdate waiting progress stalled" as its last events.
+  const watched = [];
+  const kEvents = ['loadstart', 'progress', 'suspend', 'abort', 'error', 'emptied', 'stalled',
+                   'loadedmetadata', 'loadeddata', 'canplay', 'canplaythrough', 'playing', 'waiting',
+                   'seeking', 'seeked', 'ended', 'durationchange', 'timeupdate', 'play', 'pause',
+                   'ratechange', 'resize', 'volumechange'];
+  let posting = false, changed = false;
+  function postState() {
+    changed = true;
+    if (posting) return;
+    posting = true;
+    changed = false;
+    const state = watched.map(({ name, media, events }) => ({
+      name, readyState: media.readyState, networkState: media.networkState, paused: media.paused,
+      ended: media.ended, currentTime: media.currentTime, duration: media.duration,
+      error: failure(media), events: events.join(' ')
+    }));
+    report('/state', state).catch(() => {}).finally(() => {
+      posting = false;
+      if (changed) postState();
+    });
+  }
+  function watch(name, media) {
+    const events = [];
+    for (const type of kEvents) {
+      media.addEventListener(type, () => {
+        const last = events.length - 1;
+        const [seen, count] = (events[last] || '').split('*');
+        if (seen === type) events[last] = type + '*' + ((Number(count) || 1) + 1);
+        else events.push(type);
+        postState();
+      });
+    }
+    watched.push({ name, media, events });
+  }
+
   function play({ name, src, type, tag }) {
     const media = document.createElement(tag);
     media.muted = true;
+    watch(name, media);
     const result = { name, canPlayType: media.canPlayType(type) };
     return new Promise((resolve) => {
       media.addEventListener('timeupdate', () => {
@@ -61,6 +102,7 @@ constexpr char kMediaPage[] = R"html(<!doctype html>
     video.append(track);
     track.track.mode = 'hidden';
     video.src = '/media/vp9-opus.webm';
+    watch('<track> file', video);
     document.body.append(video);
     return new Promise((resolve) => {
       track.addEventListener('load', () => resolve(cuesOf(track.track)));
@@ -73,6 +115,7 @@ constexpr char kMediaPage[] = R"html(<!doctype html>
     const video = document.createElement('video');
     video.muted = true;
     video.src = '/media/h264-aac-subtitles.mp4';
+    watch('subtitles in MP4', video);
     document.body.append(video);
     return new Promise((resolve) => {
       const seen = new Set();
@@ -157,6 +200,18 @@ class SiteMedia : public testing::Test {
     return json::parse(report->body);
   }
 
+  // Where each medium stood when the page last reported, then what the program wrote: why a report
+  // did not come.
+  std::string stalled() const {
+    std::string text = "each medium as the page last reported it:\n";
+    const auto states = site_.requests_to("/state");
+    if (states.empty())
+      text += "  nothing reported\n";
+    else
+      for (const auto& medium : json::parse(states.back().body)) text += "  " + medium.dump() + "\n";
+    return text + "the program's standard error:\n" + app_->standard_error();
+  }
+
   e2e::LoopbackServer site_{kSitePort};
   e2e::TempDir home_;
   std::unique_ptr<e2e::ChildProcess> app_;
@@ -164,7 +219,7 @@ class SiteMedia : public testing::Test {
 
 TEST_F(SiteMedia, EachCommonFormatPlaysInTheWindow) {
   auto played = reported("/played");
-  ASSERT_TRUE(played) << app_->standard_error();
+  ASSERT_TRUE(played) << stalled();
   ASSERT_EQ(played->size(), std::size(kMedia));
   for (const auto& result : *played) {
     const std::string name = result["name"];
@@ -176,7 +231,7 @@ TEST_F(SiteMedia, EachCommonFormatPlaysInTheWindow) {
 
 TEST_F(SiteMedia, WebVttSubtitlesGiveTheirCues) {
   auto subtitles = reported("/subtitles");
-  ASSERT_TRUE(subtitles) << app_->standard_error();
+  ASSERT_TRUE(subtitles) << stalled();
   const json both = json::array({"First line", "Second line"});
   EXPECT_EQ((*subtitles)["file"], both);
   EXPECT_EQ((*subtitles)["inBand"], both);
