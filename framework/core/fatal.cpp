@@ -121,8 +121,8 @@ void write_backtrace(ReportWriter& out) noexcept {
   backtrace_symbols_fd(frames, count, kStderr);
 }
 
-[[noreturn]] void report_and_exit(std::initializer_list<std::string_view> message,
-                                  std::source_location location, bool reporting_a_print_failure) noexcept;
+[[noreturn]] void report_and_exit(std::initializer_list<std::string_view> message, SourceLocation location,
+                                  bool reporting_a_print_failure) noexcept;
 
 // The stop for a report that could not be written: "failed printing to stderr: <error> (os error <n>)".
 [[noreturn]] void printing_failed(int error) noexcept {
@@ -130,10 +130,10 @@ void write_backtrace(ReportWriter& out) noexcept {
   char code[24];
   report_and_exit({"failed printing to stderr: ", description != nullptr ? description : "Unknown error",
                    " (os error ", decimal(static_cast<unsigned>(error), code), ")"},
-                  std::source_location::current(), true);
+                  SourceLocation::current(), true);
 }
 
-void report_and_exit(std::initializer_list<std::string_view> message, std::source_location location,
+void report_and_exit(std::initializer_list<std::string_view> message, SourceLocation location,
                      bool reporting_a_print_failure) noexcept {
   claim_report();
   ReportWriter out;
@@ -155,11 +155,11 @@ void report_and_exit(std::initializer_list<std::string_view> message, std::sourc
 
 }  // namespace
 
-void fatal_stop(std::string_view message, std::source_location location) noexcept {
+void fatal_stop(std::string_view message, SourceLocation location) noexcept {
   report_and_exit({message}, location, false);
 }
 
-void unwrap_failed(const Error& error, std::source_location location) noexcept {
+void unwrap_failed(const Error& error, SourceLocation location) noexcept {
   report_and_exit({"called `Result::unwrap()` on an `Err` value: ", error.debug}, location, false);
 }
 

@@ -133,7 +133,7 @@ std::string Url::origin() const {
   if (host.empty()) return "null";  // addresses without a host have an opaque origin
   std::string out = scheme + "://";
   out += host.find(':') != std::string::npos ? "[" + host + "]" : host;
-  if (port) out += ":" + std::to_string(*port);
+  if (port) out.append(":").append(std::to_string(*port));
   return out;
 }
 

@@ -142,10 +142,12 @@ Result<Application> build(Builder builder, ApplicationManifest manifest) {
   if (record.manifest.configuration.product_name) {
     g_set_application_name(record.manifest.configuration.product_name->c_str());
   }
-  gdk_set_program_class(identifier.c_str());
   if (!gtk_init_check(nullptr, nullptr)) {
     return build_error("CreateEventLoop", "cannot open the display: GTK could not be initialised");
   }
+  // The window's WM class (and the desktop entry's StartupWMClass) is the identifier. Set after GTK's
+  // start-up, which replaces the class with the program name capitalised.
+  gdk_set_program_class(identifier.c_str());
   state->loop.reset(g_main_loop_new(nullptr, FALSE));
 
   // The arguments, the built-in plug-ins in their order (the channel plug-in last), then the

@@ -32,7 +32,8 @@ std::map<std::string, Bytes> built_files() {
   const std::filesystem::path root = VELMORA_WEB_DIST;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
     if (entry.is_regular_file()) {
-      files["/" + entry.path().lexically_relative(root).generic_string()] = read_file(entry.path());
+      files[std::string("/").append(entry.path().lexically_relative(root).generic_string())] =
+          read_file(entry.path());
     }
   }
   return files;

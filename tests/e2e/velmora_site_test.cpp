@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
 
 #include "child_process.hpp"
 #include "loopback_server.hpp"
@@ -39,20 +41,40 @@ e2e::ChildOptions isolated_home(const e2e::TempDir& home) {
   return options;
 }
 
+// The window "main" as the configuration describes it: the program must show exactly that.
+struct ConfiguredWindow {
+  std::string title;
+  int width = 0;
+  int height = 0;
+};
+
+ConfiguredWindow configured_main_window() {
+  std::ifstream file(VELMORA_CONFIG_FILE);
+  const nlohmann::json config = nlohmann::json::parse(file);
+  for (const auto& window : config.at("app").at("windows")) {
+    if (window.at("label") == "main") {
+      return {window.at("title").get<std::string>(), window.at("width").get<int>(),
+              window.at("height").get<int>()};
+    }
+  }
+  throw std::runtime_error("the configuration has no window \"main\"");
+}
+
 TEST(Window, OpensOneTitledWindowOnItsPageAndClosesWithZero) {
-  e2e::LoopbackServer site;
+  const ConfiguredWindow expected = configured_main_window();
+  e2e::LoopbackServer site(kSitePort);
   site.serve("/",
              {200, "text/html", {}, "<!doctype html><title>site</title><script>fetch('/loaded')</script>"});
   e2e::TempDir home;
-  e2e::ChildProcess app(VIREO_TEST_HOST, {site.origin() + "/", "--title", "Velmora"}, isolated_home(home));
+  e2e::ChildProcess app(kProgram, {}, isolated_home(home));
   e2e::X11Display x;
 
   ASSERT_TRUE(site.wait_for("/loaded", 30s)) << app.standard_error();
   auto windows = x.wait_for_windows(app.pid(), 1, 10s);
   ASSERT_EQ(windows.size(), 1u);
-  EXPECT_EQ(windows[0].title, "Velmora");
-  EXPECT_EQ(windows[0].width, 1280);
-  EXPECT_EQ(windows[0].height, 800);
+  EXPECT_EQ(windows[0].title, expected.title);
+  EXPECT_EQ(windows[0].width, expected.width);
+  EXPECT_EQ(windows[0].height, expected.height);
   const auto icons = x.icon_sizes(windows[0].id);
   EXPECT_FALSE(icons.empty()) << "the window carries no icon";
 

@@ -79,8 +79,8 @@ Result<WebBundle> read_web_bundle(const std::filesystem::path& root) {
     if (brotli_decode(*stored) != std::optional(*bytes)) {
       return Error{"Brotli", "RoundTripMismatch(" + file.string() + ")"};
     }
-    BundledFile bundled{"/" + file.lexically_relative(root).generic_string(), std::move(*stored),
-                        bytes->size()};
+    BundledFile bundled{std::string("/").append(file.lexically_relative(root).generic_string()),
+                        std::move(*stored), bytes->size()};
     if (is_script(bundled.path)) bundle.script_hashes.push_back(script_hash_source(*bytes));
     bundle.files.push_back(std::move(bundled));
   }

@@ -26,7 +26,7 @@ std::string json_expression(const nlohmann::json& value, int depth, const std::s
     case nlohmann::json::value_t::string:
       return "nlohmann::json(" + cpp_string(value.get_ref<const std::string&>()) + ")";
     case nlohmann::json::value_t::array: {
-      const std::string v = "a" + std::to_string(depth);
+      const std::string v = std::string("a").append(std::to_string(depth));
       const std::string inner = indent + "  ";
       std::string out = "[] {\n" + inner + "nlohmann::json " + v + " = nlohmann::json::array();\n";
       for (const auto& item : value) {
@@ -35,7 +35,7 @@ std::string json_expression(const nlohmann::json& value, int depth, const std::s
       return out + inner + "return " + v + ";\n" + indent + "}()";
     }
     case nlohmann::json::value_t::object: {
-      const std::string v = "o" + std::to_string(depth);
+      const std::string v = std::string("o").append(std::to_string(depth));
       const std::string inner = indent + "  ";
       std::string out = "[] {\n" + inner + "nlohmann::json " + v + " = nlohmann::json::object();\n";
       for (const auto& [key, item] : value.items()) {

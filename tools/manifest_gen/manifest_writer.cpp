@@ -185,7 +185,8 @@ void write_access_tables(std::ostringstream& out, const ResolvedGrants& grants) 
         scope.allowed.empty() ? "nullptr" : tables.json_values(stem + "_allowed", scope.allowed);
     const std::string denied_maker =
         scope.denied.empty() ? "nullptr" : tables.json_values(stem + "_denied", scope.denied);
-    scope_rows.push_back("{" + cpp_literal(plugin) + ", " + allowed_maker + ", " + denied_maker + "}");
+    scope_rows.push_back(std::string("{").append(cpp_literal(plugin)) + ", " + allowed_maker + ", " +
+                         denied_maker + "}");
   }
   std::string scope_table = "{}";
   if (!scope_rows.empty()) {

@@ -16,25 +16,25 @@
 #pragma once
 
 #include <cstddef>
-#include <source_location>
 #include <string_view>
 #include <utility>
 
 #include "vireo/result.hpp"
+#include "vireo/source_location.hpp"
 
 namespace vireo {
 
 inline constexpr int kFatalExitStatus = 7;
 
 [[noreturn]] void fatal_stop(std::string_view message,
-                             std::source_location location = std::source_location::current()) noexcept;
+                             SourceLocation location = SourceLocation::current()) noexcept;
 
 // The stop for a failed unwrap of compiled-in data: "called `Result::unwrap()` on an `Err` value: <debug>".
 [[noreturn]] void unwrap_failed(const Error& error,
-                                std::source_location location = std::source_location::current()) noexcept;
+                                SourceLocation location = SourceLocation::current()) noexcept;
 
 template <class T>
-T unwrap(Result<T> result, std::source_location location = std::source_location::current()) {
+T unwrap(Result<T> result, SourceLocation location = SourceLocation::current()) {
   if (!result.ok()) unwrap_failed(result.error(), location);
   return std::move(result).value();
 }

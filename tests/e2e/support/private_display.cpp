@@ -22,7 +22,7 @@ PrivateDisplay::PrivateDisplay(bool window_manager) {
   while (name_.empty()) {
     const std::string out = server_->standard_output();
     if (out.find('\n') != std::string::npos) {
-      name_ = ":" + out.substr(0, out.find('\n'));
+      name_ = std::string(":").append(out, 0, out.find('\n'));
     } else if (std::chrono::steady_clock::now() > deadline || !server_->running()) {
       throw std::runtime_error("Xvfb did not start: " + server_->standard_error());
     } else {

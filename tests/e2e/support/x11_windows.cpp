@@ -2,6 +2,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "x11_properties.hpp"
@@ -91,6 +92,32 @@ std::vector<std::pair<unsigned long, unsigned long>> X11Display::icon_sizes(Wind
     i += 2 + w * h;
   }
   return sizes;
+}
+
+namespace {
+
+int ignore_error(Display*, XErrorEvent*) {
+  return 0;
+}
+
+}  // namespace
+
+std::vector<std::string> X11Display::wm_class(Window window) {
+  // A window can be gone by the time it is read (a program may replace its first top-level window
+  // while it starts): that reads as no class instead of ending the test in Xlib's default handler.
+  XSync(display_, False);
+  const auto previous = XSetErrorHandler(ignore_error);
+  const std::string text = text_property(display_, window, "WM_CLASS").value_or("");
+  XSync(display_, False);
+  XSetErrorHandler(previous);
+  // Two texts, each ended by a NUL byte.
+  std::vector<std::string> names;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = std::min(text.find('\0', start), text.size());
+    names.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return names;
 }
 
 }  // namespace e2e

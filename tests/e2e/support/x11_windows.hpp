@@ -37,6 +37,8 @@ class X11Display {
   void request_close(Window window);
   // The _NET_WM_ICON property: (width, height) of each image it holds.
   std::vector<std::pair<unsigned long, unsigned long>> icon_sizes(Window window);
+  // WM_CLASS: the instance name, then the class name (empty when the window has none or is gone).
+  std::vector<std::string> wm_class(Window window);
 
  private:
   Display* display_ = nullptr;
