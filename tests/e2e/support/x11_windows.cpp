@@ -3,6 +3,11 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 #include "x11_properties.hpp"
@@ -10,8 +15,24 @@
 namespace e2e {
 
 X11Display::X11Display(const std::string& name) {
-  display_ = XOpenDisplay(name.empty() ? nullptr : name.c_str());
-  if (display_ == nullptr) throw std::runtime_error("no X display (run the tests under xvfb-run)");
+  // Under a full parallel run the shared server has been seen to refuse a connection for a moment;
+  // a display that is there accepts one within the deadline, one that is not never does.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  int attempts = 0;
+  while ((display_ = XOpenDisplay(name.empty() ? nullptr : name.c_str())) == nullptr) {
+    const int error = errno;
+    if (++attempts == 1) {
+      std::fprintf(stderr, "X11Display: the X server refused a connection (%s); trying again\n",
+                   std::strerror(error));
+    }
+    if (std::chrono::steady_clock::now() > deadline) {
+      const char* display = std::getenv("DISPLAY");
+      throw std::runtime_error("no X display " +
+                               (name.empty() ? std::string(display ? display : "(none)") : name) +
+                               " (run the tests under xvfb-run)");
+    }
+    poll(nullptr, 0, 100);
+  }
   tolerate_vanished_windows();
   XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask | PropertyChangeMask);
 }
