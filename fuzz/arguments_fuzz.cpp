@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "core/argument_lists.hpp"
+#include "core/command_arguments.hpp"
+#include "core/ipc_admission.hpp"
 #include "property.hpp"
-#include "vireo/argument_lists.hpp"
-#include "vireo/command_arguments.hpp"
-#include "vireo/ipc_admission.hpp"
 
 namespace {
 

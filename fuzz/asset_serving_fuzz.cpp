@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "core/asset_serving.hpp"
+#include "core/percent_decode.hpp"
 #include "property.hpp"
-#include "vireo/asset_serving.hpp"
-#include "vireo/percent_decode.hpp"
 
 namespace {
 

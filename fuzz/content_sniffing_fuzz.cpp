@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/content_type.hpp"
 #include "property.hpp"
-#include "vireo/content_type.hpp"
 
 namespace {
 

@@ -9,10 +9,10 @@
 
 #include <string>
 
+#include "core/ipc_admission.hpp"
+#include "plugins/opener/opener_scope.hpp"
 #include "property.hpp"
 #include "vireo/glob.hpp"
-#include "vireo/ipc_admission.hpp"
-#include "vireo/opener_scope.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider input(data, size);

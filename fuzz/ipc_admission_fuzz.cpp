@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
+#include "core/access_test.hpp"
+#include "core/ipc_admission.hpp"
 #include "property.hpp"
-#include "vireo/access_test.hpp"
 #include "vireo/app.hpp"
 #include "vireo/glob.hpp"
-#include "vireo/ipc_admission.hpp"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "plugins/opener/opener_scope.hpp"
 #include "property.hpp"
-#include "vireo/opener_scope.hpp"
 
 namespace opener = vireo::opener;
 

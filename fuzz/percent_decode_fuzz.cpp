@@ -5,9 +5,9 @@
 
 #include <string>
 
+#include "core/ipc_admission.hpp"
+#include "core/percent_decode.hpp"
 #include "property.hpp"
-#include "vireo/ipc_admission.hpp"
-#include "vireo/percent_decode.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

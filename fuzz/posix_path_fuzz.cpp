@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "plugins/path/posix_path.hpp"
 #include "property.hpp"
-#include "vireo/posix_path.hpp"
 
 namespace path = vireo::posix_path;
 

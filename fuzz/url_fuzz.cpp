@@ -4,8 +4,8 @@
 // origin alone.
 #include <string>
 
+#include "core/access_test.hpp"
 #include "property.hpp"
-#include "vireo/access_test.hpp"
 #include "vireo/url.hpp"
 
 namespace {

@@ -2,8 +2,8 @@
 // body is read.
 #include <benchmark/benchmark.h>
 
-#include "vireo/access_test.hpp"
-#include "vireo/ipc_admission.hpp"
+#include "core/access_test.hpp"
+#include "core/ipc_admission.hpp"
 
 namespace {
 

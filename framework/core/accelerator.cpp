@@ -1,4 +1,4 @@
-#include "vireo/accelerator.hpp"
+#include "core/accelerator.hpp"
 
 #include <algorithm>
 #include <array>

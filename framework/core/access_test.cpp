@@ -1,4 +1,4 @@
-#include "vireo/access_test.hpp"
+#include "core/access_test.hpp"
 
 #include <algorithm>
 

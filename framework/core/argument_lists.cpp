@@ -1,4 +1,4 @@
-#include "vireo/argument_lists.hpp"
+#include "core/argument_lists.hpp"
 
 namespace vireo {
 namespace {

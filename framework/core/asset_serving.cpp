@@ -1,4 +1,4 @@
-#include "vireo/asset_serving.hpp"
+#include "core/asset_serving.hpp"
 
 #include <algorithm>
 #include <array>
@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/content_type.hpp"
+#include "core/percent_decode.hpp"
 #include "vireo/app.hpp"
-#include "vireo/content_type.hpp"
-#include "vireo/percent_decode.hpp"
 
 namespace vireo {
 namespace {

@@ -1,7 +1,7 @@
 #include <nlohmann/json.hpp>
 
+#include "core/page_scripts.hpp"
 #include "vireo/app.hpp"
-#include "vireo/page_scripts.hpp"
 
 namespace vireo {
 namespace {

@@ -1,4 +1,4 @@
-#include "vireo/command_arguments.hpp"
+#include "core/command_arguments.hpp"
 
 #include <charconv>
 #include <cmath>

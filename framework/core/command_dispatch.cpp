@@ -1,9 +1,9 @@
-#include "vireo/command_dispatch.hpp"
+#include "core/command_dispatch.hpp"
 
 #include <algorithm>
 #include <exception>
 
-#include "vireo/access_test.hpp"
+#include "core/access_test.hpp"
 
 namespace vireo {
 namespace {
@@ -24,9 +24,7 @@ std::string handler_failed_text(std::string_view command, const char* what) {
 }  // namespace
 
 CommandCall make_command_call(CallAdmitted admitted, WebviewHandle source, HeaderMap headers,
-                              ArgumentBody body, std::shared_ptr<ResponderSlot> responder) {
-  CommandReplier replier{source, admitted.command, std::move(responder), admitted.success_callback,
-                         admitted.error_callback};
+                              ArgumentBody body, CommandReplier replier) {
   CommandMessage message{std::move(source), std::move(headers), std::move(admitted.command), std::move(body)};
   return CommandCall{std::move(message), std::move(replier), std::move(admitted.grants)};
 }
@@ -49,17 +47,18 @@ std::string command_not_found_text(std::string_view command) {
   return text;
 }
 
-void dispatch_command(CommandCall call, const CommandHandlers& handlers, AppHandle& app) {
-  // A second reference to the responder: whatever a handler does with the call, the dispatcher can
-  // still answer it, and the slot makes sure that only the first answer goes out.
+void dispatch_command(CommandCall call, const CommandHandlers& handlers, PluginHost& host) {
+  // A copy of the replier: whatever a handler does with the call, the dispatcher can still answer it,
+  // and only the first answer goes out.
   CommandReplier fallback = call.replier;
+  const std::string command = call.message.command;
   const CommandTarget target = parse_command_target(call.message.command);
   try {
     if (const auto* plugin_command = std::get_if<PluginCommand>(&target)) {
       Plugin* plugin = find_plugin(handlers.plugins, plugin_command->plugin);
       if (plugin == nullptr) {
         respond_with_error(std::move(fallback), plugin_not_found_text(plugin_command->plugin));
-      } else if (!plugin->handle(plugin_command->command, call, app)) {
+      } else if (!plugin->handle(plugin_command->command, call, host)) {
         respond_with_error(std::move(fallback),
                            plugin_command_not_found_text(plugin_command->plugin, plugin_command->command));
       }
@@ -67,11 +66,11 @@ void dispatch_command(CommandCall call, const CommandHandlers& handlers, AppHand
     }
     const bool handled = handlers.router != nullptr && handlers.router->route(std::move(call));
     if (!handled) {
-      std::string text = command_not_found_text(fallback.command);
+      std::string text = command_not_found_text(command);
       respond_with_error(std::move(fallback), text);
     }
   } catch (const std::exception& error) {
-    std::string text = handler_failed_text(fallback.command, error.what());
+    std::string text = handler_failed_text(command, error.what());
     respond_with_error(std::move(fallback), text);
   }
 }

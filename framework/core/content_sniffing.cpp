@@ -5,7 +5,7 @@
 #include <array>
 #include <string_view>
 
-#include "vireo/content_type.hpp"
+#include "core/content_type.hpp"
 
 namespace vireo {
 namespace {

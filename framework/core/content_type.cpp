@@ -1,4 +1,4 @@
-#include "vireo/content_type.hpp"
+#include "core/content_type.hpp"
 
 #include <array>
 #include <string>

@@ -1,4 +1,4 @@
-#include "vireo/invoke_key.hpp"
+#include "core/invoke_key.hpp"
 
 #include <errno.h>
 #include <sys/random.h>

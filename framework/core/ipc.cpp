@@ -19,10 +19,24 @@ bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-std::optional<AnswerRoutine> ResponderSlot::take() {
-  std::lock_guard lock(mutex_);
-  std::optional<AnswerRoutine> routine = std::exchange(routine_, std::nullopt);
-  return routine;
+CommandReplier::CommandReplier(AnswerRoutine routine) : slot_(std::make_shared<Slot>()) {
+  slot_->routine = std::move(routine);
+}
+
+void CommandReplier::answer(CommandReply reply) const {
+  if (!slot_) return;
+  std::optional<AnswerRoutine> routine;
+  {
+    std::lock_guard lock(slot_->mutex);
+    routine = std::exchange(slot_->routine, std::nullopt);
+  }
+  if (routine && *routine) (*routine)(std::move(reply));
+}
+
+bool CommandReplier::pending() const {
+  if (!slot_) return false;
+  std::lock_guard lock(slot_->mutex);
+  return slot_->routine.has_value();
 }
 
 const std::string* find_header(const HeaderMap& headers, std::string_view name) {
@@ -38,13 +52,7 @@ std::string json_string_text(std::string_view text) {
 }
 
 void deliver_reply(CommandReplier replier, CommandReply reply) {
-  if (!replier.responder) return;
-  // The routine runs outside the slot's lock, so an answer routine that answers again cannot
-  // deadlock; it finds the slot empty.
-  std::optional<AnswerRoutine> routine = replier.responder->take();
-  if (!routine || !*routine) return;
-  (*routine)(replier.source, std::move(reply), replier.command, replier.success_callback,
-             replier.error_callback);
+  replier.answer(std::move(reply));
 }
 
 void respond_with_result(CommandReplier replier, std::string_view text) {
@@ -61,8 +69,8 @@ void respond_with_error(CommandReplier replier, std::string_view message) {
 }
 
 void discard_command_call(CommandCall call) {
-  // Every part is released when `call` goes out of scope; the responder slot keeps its routine for
-  // whoever else holds it.
+  // Every part is released when `call` goes out of scope; the replier's other copies keep the
+  // answer routine.
   static_cast<void>(call);
 }
 

@@ -1,4 +1,4 @@
-#include "vireo/ipc_admission.hpp"
+#include "core/ipc_admission.hpp"
 
 #include <algorithm>
 #include <charconv>

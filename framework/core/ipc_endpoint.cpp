@@ -1,6 +1,6 @@
-#include "vireo/ipc_endpoint.hpp"
+#include "core/ipc_endpoint.hpp"
 
-#include "vireo/ipc_response.hpp"
+#include "core/ipc_response.hpp"
 
 namespace vireo {
 
@@ -39,14 +39,12 @@ std::optional<CallDropped> handle_ipc_request(const IncomingRequest& request, co
     }
   }
 
-  auto responder = std::make_shared<ResponderSlot>(
-      [finish = std::move(finish), origin](const WebviewHandle&, CommandReply reply, const std::string&,
-                                           std::uint32_t, std::uint32_t) {
-        finish(reply_response(reply, origin ? &*origin : nullptr));
-      });
+  CommandReplier replier([finish = std::move(finish), origin](CommandReply reply) {
+    finish(reply_response(reply, origin ? &*origin : nullptr));
+  });
   CommandCall call = make_command_call(std::move(admitted), request.source, request.headers,
-                                       std::move(body).value(), std::move(responder));
-  dispatch_command(std::move(call), endpoint.handlers, endpoint.app);
+                                       std::move(body).value(), std::move(replier));
+  dispatch_command(std::move(call), endpoint.handlers, endpoint.host);
   return std::nullopt;
 }
 

@@ -1,4 +1,4 @@
-#include "vireo/ipc_response.hpp"
+#include "core/ipc_response.hpp"
 
 #include <algorithm>
 

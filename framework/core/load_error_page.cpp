@@ -1,4 +1,4 @@
-#include "vireo/load_error_page.hpp"
+#include "core/load_error_page.hpp"
 
 #include "vireo/url.hpp"
 

@@ -1,4 +1,4 @@
-#include "vireo/navigation_keys.hpp"
+#include "core/navigation_keys.hpp"
 
 #include <array>
 #include <utility>

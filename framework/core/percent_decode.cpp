@@ -1,4 +1,4 @@
-#include "vireo/percent_decode.hpp"
+#include "core/percent_decode.hpp"
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "vireo/platform_support.hpp"
+#include "core/platform_support.hpp"
 
 namespace vireo {
 

@@ -1,4 +1,4 @@
-#include "vireo/report_budget.hpp"
+#include "core/report_budget.hpp"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "vireo/resource_table.hpp"
+#include "core/resource_table.hpp"
 
 namespace vireo {
 

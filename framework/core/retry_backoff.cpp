@@ -1,4 +1,4 @@
-#include "vireo/retry_backoff.hpp"
+#include "core/retry_backoff.hpp"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "vireo/scheme_response.hpp"
+#include "core/scheme_response.hpp"
 
 #include <algorithm>
 

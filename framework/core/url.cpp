@@ -6,19 +6,12 @@
 #include <array>
 #include <memory>
 
+#include "core/gobject_ptr.hpp"
+
 namespace vireo {
 namespace {
 
-struct GUriDeleter {
-  void operator()(GUri* uri) const { g_uri_unref(uri); }
-};
-struct GErrorDeleter {
-  void operator()(GError* error) const { g_error_free(error); }
-};
-struct GFreeDeleter {
-  void operator()(char* text) const { g_free(text); }
-};
-using UriPtr = std::unique_ptr<GUri, GUriDeleter>;
+using UriPtr = GUriPtr;
 
 constexpr auto kParseFlags = static_cast<GUriFlags>(G_URI_FLAGS_ENCODED | G_URI_FLAGS_SCHEME_NORMALIZE);
 
@@ -38,7 +31,7 @@ Result<UriPtr> parse_uri(const std::string& text, GUriFlags flags) {
   GError* raw_error = nullptr;
   UriPtr uri(g_uri_parse(text.c_str(), flags, &raw_error));
   if (!uri) {
-    std::unique_ptr<GError, GErrorDeleter> error(raw_error);
+    GErrorPtr error(raw_error);
     return url_error(error ? error->message : "invalid address");
   }
   return uri;
@@ -47,7 +40,7 @@ Result<UriPtr> parse_uri(const std::string& text, GUriFlags flags) {
 // g_uri_to_string gives NULL (with a GLib critical) for an address without a host whose path starts
 // with "//": no text could read back as that path. Such addresses are refused before this is called.
 Result<std::string> serialise(GUri* uri) {
-  std::unique_ptr<char, GFreeDeleter> text(g_uri_to_string(uri));
+  GCharPtr text(g_uri_to_string(uri));
   if (!text) return url_error("the address has no text form");
   return std::string(text.get());
 }

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "vireo/access_test.hpp"
+#include "core/access_test.hpp"
 #include "vireo/app.hpp"
 
 namespace vireo {

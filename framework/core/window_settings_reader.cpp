@@ -82,39 +82,12 @@ Read<Url> read_as(const json& value, Tag<Url>) {
   return std::move(url).value();
 }
 
-// Named values.
-
-template <class E>
-struct Names;
-template <>
-struct Names<Theme> {
-  static constexpr std::pair<std::string_view, Theme> kAll[] = {{"light", Theme::Light},
-                                                                {"dark", Theme::Dark}};
-};
-template <>
-struct Names<TitleBarStyle> {
-  static constexpr std::pair<std::string_view, TitleBarStyle> kAll[] = {
-      {"Visible", TitleBarStyle::Visible},
-      {"Transparent", TitleBarStyle::Transparent},
-      {"Overlay", TitleBarStyle::Overlay}};
-};
-template <>
-struct Names<ScrollBarStyle> {
-  static constexpr std::pair<std::string_view, ScrollBarStyle> kAll[] = {
-      {"default", ScrollBarStyle::Default}, {"fluentOverlay", ScrollBarStyle::FluentOverlay}};
-};
-template <>
-struct Names<BackgroundThrottling> {
-  static constexpr std::pair<std::string_view, BackgroundThrottling> kAll[] = {
-      {"disabled", BackgroundThrottling::Disabled},
-      {"suspend", BackgroundThrottling::Suspend},
-      {"throttle", BackgroundThrottling::Throttle}};
-};
+// Named values (SettingNames in vireo/window_settings.hpp).
 
 template <class E>
 requires std::is_enum_v<E> Read<E> read_as(const json& value, Tag<E>) {
   std::string choices;
-  for (const auto& [name, named] : Names<E>::kAll) {
+  for (const auto& [name, named] : SettingNames<E>::kAll) {
     if (value.is_string() && value.get_ref<const std::string&>() == name) return named;
     choices += (choices.empty() ? "\"" : ", \"") + std::string(name) + "\"";
   }

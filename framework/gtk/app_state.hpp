@@ -9,13 +9,15 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
-#include "gobject_ptr.hpp"
-#include "vireo/access_test.hpp"
+#include "core/access_test.hpp"
+#include "core/gobject_ptr.hpp"
+#include "core/plugin_host.hpp"
+#include "core/resource_table.hpp"
 #include "vireo/app.hpp"
-#include "vireo/resource_table.hpp"
 
 namespace vireo::gtk {
 
@@ -41,15 +43,18 @@ struct Application_Record {
 
 namespace vireo {
 
-struct Application::State final : public AppHandle {
+struct Application::State final : public PluginHost {
   gtk::Application_Record record;
-  gtk::GObjectPtr<WebKitWebContext> web_context;
-  gtk::GMainLoopPtr loop;
+  GObjectPtr<WebKitWebContext> web_context;
+  GMainLoopPtr loop;
   std::unique_ptr<gtk::IpcTransport> ipc;
-  std::list<std::unique_ptr<gtk::WindowHost>> windows;
+  std::list<std::unique_ptr<gtk::WindowHost>> hosts;
   std::uint64_t next_webview_id = 1;
   int exit_code = 0;
   std::vector<guint> signal_sources;
+  // Work put off with run_later that has not run yet; removed with the state, so that none of it runs
+  // on a state that is gone.
+  std::set<guint> later_sources;
 
   ~State() override;
 
@@ -57,16 +62,18 @@ struct Application::State final : public AppHandle {
   CallScopes call_scopes(std::string_view plugin_or_app_key,
                          const std::optional<std::vector<CommandGrant>>& grants) const override;
 
-  Plugin* find_plugin(std::string_view name) const;
-  // Ends the event loop with `code`.
-  void quit(int code);
+  Plugin* find_plugin(std::string_view name) const override;
+  std::vector<Window*> windows() override;
+  ResourceTable& resources() override { return record.resources; }
+  void quit(int code) override;
+  void run_later(std::function<void()> work) override;
+
+  // Called by a window host when its page goes: it starts another load, or the view is destroyed.
+  void page_ended(std::uint64_t webview_id);
+  // Called by a window host once its web view exists, before it loads anything.
+  void webview_created(Webview& view);
   // Called by a window host once its GTK window has been destroyed.
   void window_destroyed(gtk::WindowHost* host);
 };
-
-// The backend's state behind the AppHandle that plug-ins receive. Main thread.
-inline Application::State& state_of(AppHandle& app) {
-  return static_cast<Application::State&>(app);
-}
 
 }  // namespace vireo

@@ -7,12 +7,11 @@
 #include <csignal>
 #include <fstream>
 
+#include "app/builder_parts.hpp"
 #include "app_state.hpp"
-#include "builtin/builtin_plugins.hpp"
 #include "gtk_window.hpp"
 #include "main_thread.hpp"
 #include "scheme_registry.hpp"
-#include "vireo/builder_parts.hpp"
 #include "vireo/fatal.hpp"
 #include "web_context.hpp"
 #include "web_sandbox.hpp"
@@ -33,7 +32,7 @@ std::vector<std::string> read_process_arguments() {
 void set_default_icon(const std::optional<RgbaImage>& icon) {
   if (!icon || icon->pixels.size() != std::size_t{icon->width} * icon->height * 4) return;
   GBytes* bytes = g_bytes_new(icon->pixels.data(), icon->pixels.size());
-  auto pixbuf = gtk::GObjectPtr<GdkPixbuf>::adopt(
+  auto pixbuf = GObjectPtr<GdkPixbuf>::adopt(
       gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon->width),
                                 static_cast<int>(icon->height), static_cast<int>(icon->width * 4)));
   g_bytes_unref(bytes);
@@ -54,7 +53,8 @@ Error build_error(std::string kind, std::string detail) {
 
 Application::State::~State() {
   for (guint source : signal_sources) g_source_remove(source);
-  windows.clear();
+  for (guint source : later_sources) g_source_remove(source);
+  hosts.clear();
   ipc.reset();
 }
 
@@ -70,14 +70,48 @@ CallScopes Application::State::call_scopes(std::string_view key,
   return record.access->call_scopes(key, grants);
 }
 
+std::vector<Window*> Application::State::windows() {
+  std::vector<Window*> list;
+  for (const auto& host : hosts) list.push_back(host.get());
+  return list;
+}
+
+void Application::State::run_later(std::function<void()> work) {
+  struct Later {
+    State* state;
+    guint source;
+    std::function<void()> work;
+  };
+  // The idle source owns the record and frees it when it is removed.
+  auto* later = std::make_unique<Later>(Later{this, 0, std::move(work)}).release();
+  later->source = g_idle_add_full(
+      G_PRIORITY_DEFAULT_IDLE,
+      [](gpointer data) -> gboolean {
+        auto* l = static_cast<Later*>(data);
+        l->state->later_sources.erase(l->source);
+        l->work();
+        return G_SOURCE_REMOVE;
+      },
+      later, [](gpointer data) { std::unique_ptr<Later>(static_cast<Later*>(data)).reset(); });
+  later_sources.insert(later->source);
+}
+
+void Application::State::page_ended(std::uint64_t webview_id) {
+  for (const auto& plugin : record.plugins) plugin->page_ended(webview_id);
+}
+
+void Application::State::webview_created(Webview& view) {
+  for (const auto& plugin : record.plugins) plugin->webview_created(*this, view);
+}
+
 void Application::State::quit(int code) {
   exit_code = code;
   if (loop) g_main_loop_quit(loop.get());
 }
 
 void Application::State::window_destroyed(gtk::WindowHost* host) {
-  windows.remove_if([host](const auto& w) { return w.get() == host; });
-  if (windows.empty()) quit(0);
+  hosts.remove_if([host](const auto& w) { return w.get() == host; });
+  if (hosts.empty()) quit(0);
 }
 
 Application::Application(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -116,13 +150,14 @@ Result<Application> build(Builder builder, ApplicationManifest manifest) {
   gdk_set_program_class(identifier.c_str());
   state->loop.reset(g_main_loop_new(nullptr, FALSE));
 
-  // Built-in plug-ins in their order, the arguments, the channel plug-in, then the builder's own.
-  for (auto& plugin : plugins::make_builtin_plugins()) {
+  // The arguments, the built-in plug-ins in their order (the channel plug-in last), then the
+  // builder's own.
+  record.arguments = read_process_arguments();
+  for (auto& plugin : parts.builtin) {
     if (auto status = plugin->initialize(*state, nlohmann::json()); !status) return status.error();
     record.plugins.push_back(std::move(plugin));
   }
-  record.arguments = read_process_arguments();
-  record.plugins.push_back(plugins::make_channel_plugin());
+  parts.builtin.clear();
   for (auto& plugin : parts.plugins) {
     const auto& settings = record.manifest.configuration.plugin_settings;
     auto it = settings.find(std::string(plugin->name()));
@@ -149,7 +184,7 @@ gboolean start_application(gpointer data) {
   auto& state = *static_cast<Application::State*>(data);
   for (const auto& settings : state.record.manifest.configuration.windows) {
     if (!settings.create) continue;
-    state.windows.push_back(std::make_unique<gtk::WindowHost>(state, settings));
+    state.hosts.push_back(std::make_unique<gtk::WindowHost>(state, settings));
   }
   if (state.record.manifest.assets) {
     state.record.manifest.assets->prepare(state);
@@ -157,7 +192,7 @@ gboolean start_application(gpointer data) {
   if (auto status = state.record.setup(state); !status) {
     fatal_stop("Failed to setup app: " + status.error().debug);
   }
-  if (state.windows.empty()) state.quit(0);
+  if (state.hosts.empty()) state.quit(0);
   return G_SOURCE_REMOVE;
 }
 

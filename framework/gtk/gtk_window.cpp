@@ -1,5 +1,6 @@
 #include "gtk_window.hpp"
 
+#include "native.hpp"
 #include "web_view.hpp"
 #include "webkit_ipc_scheme.hpp"
 
@@ -84,9 +85,11 @@ WindowHost::WindowHost(Application::State& app, const WindowSettings& settings) 
   gtk_container_add(GTK_CONTAINER(window_.get()), layout_.get());
   gtk_widget_show(layout_.get());
   app.ipc->add_web_view(web_view(), identity_);
+  app.webview_created(webview_);
   signals_.connect(window_.get(), "destroy", &WindowHost::on_destroy, this);
   signals_.connect(window_.get(), "window-state-event", &WindowHost::on_window_state, this);
   signals_.connect(window_.get(), "realize", &WindowHost::on_realize, this);
+  signals_.connect(web_view_.get(), "load-changed", &WindowHost::on_load_changed, this);
 
   webkit_web_view_load_uri(web_view(), resolve_window_url(settings.url).c_str());
   gtk_widget_show(web_view_.get());
@@ -129,10 +132,70 @@ void WindowHost::on_realize(GtkWidget*, gpointer self) {
   apply_window_functions(host->window(), host->flags_);
 }
 
+void WindowHost::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+  // The page that was there is going away; the next one starts without what it registered.
+  if (event != WEBKIT_LOAD_STARTED) return;
+  auto* host = static_cast<WindowHost*>(self);
+  host->app_.page_ended(host->identity_->id);
+}
+
 void WindowHost::on_destroy(GtkWidget*, gpointer self) {
   auto* host = static_cast<WindowHost*>(self);
   host->signals_.disconnect_all();
+  host->app_.page_ended(host->identity_->id);
   host->app_.window_destroyed(host);
+}
+
+const WebviewHandle& GtkWebview::handle() const {
+  return host_.identity();
+}
+
+PixelRect GtkWebview::bounds() const {
+  GtkWidget* view = GTK_WIDGET(host_.web_view());
+  int x = 0, y = 0;
+  if (!gtk_widget_translate_coordinates(view, GTK_WIDGET(host_.window()), 0, 0, &x, &y)) x = y = 0;
+  const int scale = gtk_widget_get_scale_factor(view);
+  return PixelRect{x * scale, y * scale, gtk_widget_get_allocated_width(view) * scale,
+                   gtk_widget_get_allocated_height(view) * scale};
+}
+
+bool GtkWebview::devtools_enabled() const {
+  return webkit_settings_get_enable_developer_extras(webkit_web_view_get_settings(host_.web_view())) != FALSE;
+}
+
+void GtkWebview::toggle_devtools() {
+  WebKitWebInspector* inspector = webkit_web_view_get_inspector(host_.web_view());
+  if (webkit_web_inspector_get_web_view(inspector) != nullptr) {
+    webkit_web_inspector_close(inspector);
+  } else {
+    webkit_web_inspector_show(inspector);
+  }
+}
+
+WebKitWebView* GtkWebview::web_view() const {
+  return host_.web_view();
+}
+
+void GtkWebview::run_script(const std::string& script) {
+  webkit_web_view_evaluate_javascript(host_.web_view(), script.c_str(), static_cast<gssize>(script.size()),
+                                      nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+// Every window and web view of this backend is a WindowHost and its GtkWebview.
+GtkWindow* native_window(Window& window) {
+  return static_cast<WindowHost&>(window).window();
+}
+
+WebKitWebView* native_web_view(Webview& view) {
+  return static_cast<GtkWebview&>(view).web_view();
+}
+
+void set_menu_bar(Window& window, GtkWidget* bar, GtkAccelGroup* accelerators) {
+  static_cast<WindowHost&>(window).set_menu_bar(bar, accelerators);
+}
+
+GtkWidget* menu_bar(Window& window) {
+  return static_cast<WindowHost&>(window).menu_bar();
 }
 
 }  // namespace vireo::gtk

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "gobject_ptr.hpp"
-#include "vireo/load_error_page.hpp"
-#include "vireo/retry_backoff.hpp"
+#include "core/gobject_ptr.hpp"
+#include "core/load_error_page.hpp"
+#include "core/retry_backoff.hpp"
 
 namespace vireo::gtk {
 namespace {

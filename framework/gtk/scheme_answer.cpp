@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "gobject_ptr.hpp"
+#include "core/gobject_ptr.hpp"
 
 namespace vireo::gtk {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <webkit2/webkit2.h>
 
-#include "vireo/scheme_response.hpp"
+#include "core/scheme_response.hpp"
 
 namespace vireo::gtk {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "gobject_ptr.hpp"
+#include "core/gobject_ptr.hpp"
 
 namespace vireo::gtk {
 

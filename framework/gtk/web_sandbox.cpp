@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "gobject_ptr.hpp"
+#include "core/gobject_ptr.hpp"
 
 namespace vireo::gtk {
 namespace {

@@ -4,7 +4,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "new_window_navigation.hpp"
 #include "standard_browsing.hpp"
 
 namespace vireo::gtk {
@@ -107,7 +106,6 @@ GtkWidget* create_web_view(Application::State& app, const WindowSettings& settin
     g_signal_connect(widget, "key-press-event", G_CALLBACK(on_zoom_key), nullptr);
   }
   attach_standard_browsing(view);
-  open_new_windows_in_default_browser(app, view);
   if (!settings.drag_drop_enabled) gtk_drag_dest_unset(widget);
   if (settings.proxy_url) apply_proxy(app.web_context.get(), *settings.proxy_url);
   if (settings.theme) {

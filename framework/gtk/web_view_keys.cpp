@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "vireo/navigation_keys.hpp"
-#include "vireo/page_scripts.hpp"
+#include "core/navigation_keys.hpp"
+#include "core/page_scripts.hpp"
 
 namespace vireo::gtk {
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 #include <utility>
 
-#include "gobject_ptr.hpp"
+#include "core/asset_serving.hpp"
+#include "core/gobject_ptr.hpp"
 #include "scheme_answer.hpp"
 #include "vireo/app.hpp"
-#include "vireo/asset_serving.hpp"
 
 namespace vireo {
 namespace {
@@ -24,7 +24,7 @@ struct SchemeState {
 // and releases it, the WebKit request with it, on the main thread. The task itself has no source
 // object and no task data to free: GLib may drop its last reference on the worker thread.
 struct PendingRequest {
-  gtk::GObjectPtr<WebKitURISchemeRequest> request;
+  GObjectPtr<WebKitURISchemeRequest> request;
   std::shared_ptr<const AssetSource> assets;
   std::string uri;
   SchemeResponse response;
@@ -43,15 +43,15 @@ void finish_on_main(GObject*, GAsyncResult*, gpointer data) {
 
 void handle_request(WebKitURISchemeRequest* request, gpointer user_data) {
   const auto* state = static_cast<const SchemeState*>(user_data);
-  auto* pending = std::make_unique<PendingRequest>(
-                      PendingRequest{gtk::GObjectPtr<WebKitURISchemeRequest>::retain(request),
-                                     state->assets,
-                                     webkit_uri_scheme_request_get_uri(request),
-                                     {}})
-                      .release();
+  auto* pending =
+      std::make_unique<PendingRequest>(PendingRequest{GObjectPtr<WebKitURISchemeRequest>::retain(request),
+                                                      state->assets,
+                                                      webkit_uri_scheme_request_get_uri(request),
+                                                      {}})
+          .release();
   // GLib always calls the completion, on this (the main) thread's default context, once the worker
   // has returned; the worker only borrows the record.
-  auto task = gtk::GObjectPtr<GTask>::adopt(g_task_new(nullptr, nullptr, finish_on_main, pending));
+  auto task = GObjectPtr<GTask>::adopt(g_task_new(nullptr, nullptr, finish_on_main, pending));
   g_task_set_task_data(task.get(), pending, nullptr);
   g_task_run_in_thread(task.get(), serve_on_worker);
 }

@@ -5,9 +5,10 @@
 #include <cctype>
 #include <chrono>
 
+#include "core/ipc_endpoint.hpp"
 #include "main_thread.hpp"
 #include "scheme_answer.hpp"
-#include "vireo/ipc_endpoint.hpp"
+#include "webkit_body_read.hpp"
 
 namespace vireo::gtk {
 namespace {
@@ -27,29 +28,6 @@ HeaderMap read_headers(WebKitURISchemeRequest* request) {
   return headers;
 }
 
-// Reads at most `limit` bytes of the request body. Only called for admitted calls of the
-// application's own pages. WebKitGTK 2.50 segfaults inside webkit_uri_scheme_request_get_http_body
-// when the body holds a Blob or a file (FormData with a File), whatever the caller, and nothing in
-// the request tells such a body apart beforehand. So remote callers' bodies are never read, and in
-// the application's own frames the bridge script sends every Blob-like body bound for ipc:// as
-// bytes (or refuses it) before it leaves the page. That guard, and the README's note on scripts that
-// get around it, can go once the WebKitGTK in use reads such bodies (or fails the read) without
-// crashing; the end-to-end case Local_bodies, run with the guard taken out, tells.
-std::optional<std::vector<std::uint8_t>> read_body(WebKitURISchemeRequest* request, std::size_t limit) {
-  std::vector<std::uint8_t> body;
-  auto stream = GObjectPtr<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request));
-  if (!stream) return body;  // no body: an empty one
-  std::uint8_t buffer[16384];
-  while (body.size() < limit) {
-    const gssize n = g_input_stream_read(stream.get(), buffer, sizeof buffer, nullptr, nullptr);
-    if (n < 0) return std::nullopt;
-    if (n == 0) break;
-    body.insert(body.end(), buffer, buffer + n);
-  }
-  if (body.size() > limit) body.resize(limit);
-  return body;
-}
-
 }  // namespace
 
 IpcTransport::IpcTransport(Application::State& app)
@@ -57,10 +35,9 @@ IpcTransport::IpcTransport(Application::State& app)
 
 IpcTransport::~IpcTransport() {
   liveness_->transport = nullptr;
-  for (auto& [view, entry] : views_) {
-    g_signal_handlers_disconnect_by_data(view, this);
+  // Each entry's signals are disconnected as the map goes; the weak references go here.
+  for (auto& [view, entry] : views_)
     g_object_weak_unref(G_OBJECT(view), &IpcTransport::on_view_destroyed, this);
-  }
 }
 
 void IpcTransport::register_scheme(WebKitWebContext* context) {
@@ -75,12 +52,13 @@ void IpcTransport::register_scheme(WebKitWebContext* context) {
 void IpcTransport::add_web_view(WebKitWebView* view, WebviewHandle identity) {
   constexpr unsigned kDropReportCapacity = 16;
   constexpr auto kDropReportRefill = std::chrono::seconds(30);
-  views_.insert_or_assign(
+  auto [entry, added] = views_.insert_or_assign(
       view, ViewEntry{std::move(identity),
                       {},
-                      ReportBudget(kDropReportCapacity, kDropReportRefill, ReportBudget::Clock::now())});
-  g_signal_connect(view, "load-changed", G_CALLBACK(&IpcTransport::on_load_changed), this);
-  g_object_weak_ref(G_OBJECT(view), &IpcTransport::on_view_destroyed, this);
+                      ReportBudget(kDropReportCapacity, kDropReportRefill, ReportBudget::Clock::now()),
+                      {}});
+  entry->second.signals.connect(view, "load-changed", &IpcTransport::on_load_changed, this);
+  if (added) g_object_weak_ref(G_OBJECT(view), &IpcTransport::on_view_destroyed, this);
 }
 
 void IpcTransport::on_request(WebKitURISchemeRequest* request, gpointer data) {
@@ -112,9 +90,9 @@ void IpcTransport::handle(WebKitURISchemeRequest* request) {
   const IncomingRequest incoming{method ? method : "", path ? path : "", headers, entry->second.identity};
   const IpcEndpoint endpoint{app_.record.invoke_key, app_.record.origin_rules, *app_.record.access,
                              CommandHandlers{app_.record.plugins, app_.record.router.get()}, app_};
-  // The body is read only for admitted calls of local pages: reading some bodies (Blobs) crashes WebKit.
+  // Read only for admitted calls of local pages (see webkit_body_read.hpp).
   auto read = [request](std::size_t limit) -> std::optional<std::vector<std::uint8_t>> {
-    return read_body(request, limit);
+    return read_request_body(request, limit);
   };
   // An answer may come from another thread, and after the view or the transport has gone.
   auto sink = [liveness = std::weak_ptr<Liveness>(liveness_), view, id](SchemeResponse response) {

@@ -14,11 +14,11 @@
 #include <memory>
 
 #include "app_state.hpp"
-#include "gobject_ptr.hpp"
+#include "core/gobject_ptr.hpp"
+#include "core/ipc_admission.hpp"
+#include "core/report_budget.hpp"
+#include "core/scheme_response.hpp"
 #include "vireo/ipc.hpp"
-#include "vireo/ipc_admission.hpp"
-#include "vireo/report_budget.hpp"
-#include "vireo/scheme_response.hpp"
 
 namespace vireo::gtk {
 
@@ -41,6 +41,8 @@ class IpcTransport {
     // The lines about dropped calls that this view may still write; kept across loads, so that a
     // page that reloads itself cannot flood standard error.
     ReportBudget drop_reports;
+    // The view's load-changed handler; disconnected with the entry.
+    SignalConnections signals;
   };
   // What the scheme handler and late answers hold: it outlives the transport and tells them whether
   // the transport is still there.

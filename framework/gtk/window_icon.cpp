@@ -9,7 +9,7 @@
 #include <iterator>
 #include <memory>
 
-#include "gobject_ptr.hpp"
+#include "core/gobject_ptr.hpp"
 #include "icon_images.hpp"
 
 namespace vireo::gtk {

@@ -93,12 +93,11 @@
     });
   }
 
-  // Native code reads the request bodies of the application's own pages, and in WebKitGTK 2.50 that
-  // read crashes the whole program when the body holds a Blob or a file (their bytes live in another
-  // process). So in frames of the application's own origin, fetch() and XMLHttpRequest bound for the
-  // ipc scheme never send such a body: fetch sends its bytes instead, XMLHttpRequest refuses it.
-  // Other origins are left alone: their bodies are never read. A script that deliberately gets past
-  // these wrappers (a worker's own fetch, say) can still crash its own program.
+  // Native code reads the request bodies of the application's own pages, and that read crashes
+  // WebKitGTK when the body holds a Blob or a file (framework/gtk/webkit_body_read.hpp). So in frames
+  // of the application's own origin, fetch() and XMLHttpRequest bound for the ipc scheme never send
+  // such a body: fetch sends its bytes instead, XMLHttpRequest refuses it. A script that deliberately
+  // gets past these wrappers (a worker's own fetch, say) can still crash its own program.
   function guardIpcBodies() {
     const isIpcAddress = (address) => {
       try {

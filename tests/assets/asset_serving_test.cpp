@@ -7,8 +7,8 @@
 #include <variant>
 #include <vector>
 
+#include "core/asset_serving.hpp"
 #include "embedded_assets.hpp"
-#include "vireo/asset_serving.hpp"
 
 namespace {
 

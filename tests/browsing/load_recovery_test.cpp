@@ -5,8 +5,8 @@
 #include <chrono>
 #include <vector>
 
-#include "vireo/load_error_page.hpp"
-#include "vireo/retry_backoff.hpp"
+#include "core/load_error_page.hpp"
+#include "core/retry_backoff.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "vireo/navigation_keys.hpp"
+#include "core/navigation_keys.hpp"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // values at a call.
 #include <gtest/gtest.h>
 
+#include "core/access_test.hpp"
 #include "fixture.hpp"
-#include "vireo/access_test.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The typed argument reader that plug-ins share with the router, the float text of argument
-// errors, JSON string escaping, and the single-use responder slot.
-#include "vireo/command_arguments.hpp"
+// errors, JSON string escaping, and the single-use replier.
+#include "core/command_arguments.hpp"
 
 #include <atomic>
 #include <cstdlib>
@@ -109,30 +109,30 @@ TEST(JsonStringText, EscapesAsRfc8259Requires) {
   EXPECT_EQ(vireo::json_string_text("bad \xff byte"), "\"bad \xEF\xBF\xBD byte\"");
 }
 
-TEST(ResponderSlot, OnlyTheFirstOfConcurrentAnswersIsDelivered) {
+TEST(CommandReplier, OnlyTheFirstOfConcurrentAnswersIsDelivered) {
   AnswerLog log;
-  auto slot = log.slot();
+  const auto replier = log.replier("c");
   std::atomic<bool> go = false;
   std::vector<std::thread> threads;
   for (int i = 0; i < 8; ++i) {
     threads.emplace_back([&, i] {
       while (!go) std::this_thread::yield();
-      vireo::respond_with_result(vireo::CommandReplier{nullptr, "c", slot, 0, 0}, std::to_string(i));
+      vireo::respond_with_result(replier, std::to_string(i));
     });
   }
   go = true;
   for (auto& thread : threads) thread.join();
   EXPECT_EQ(log.answers().size(), 1u);
-  EXPECT_FALSE(slot->take().has_value());
+  EXPECT_FALSE(replier.pending());
 }
 
-TEST(ResponderSlot, DiscardingACallLeavesTheRoutineForTheOtherHolder) {
+TEST(CommandReplier, DiscardingACallLeavesTheRoutineForTheOtherHolder) {
   AnswerLog log;
-  auto slot = log.slot();
-  vireo::discard_command_call(make_call("anything", nlohmann::json::object(), slot));
+  const auto replier = log.replier("anything");
+  vireo::discard_command_call(make_call("anything", nlohmann::json::object(), replier));
   EXPECT_TRUE(log.answers().empty());
-  vireo::respond_with_error(vireo::CommandReplier{nullptr, "anything", slot, 0, 0}, "late");
-  vireo::respond_with_error(vireo::CommandReplier{nullptr, "anything", slot, 0, 0}, "later");
+  vireo::respond_with_error(replier, "late");
+  vireo::respond_with_error(replier, "later");
   ASSERT_EQ(log.answers().size(), 1u);
   EXPECT_EQ(std::get<vireo::ReplyFailure>(log.answers()[0].reply).error, "late");
 }

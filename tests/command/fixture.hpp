@@ -59,19 +59,17 @@ inline vireo::WebviewHandle webview(std::string window_label, std::string webvie
 // One recorded run of an answer routine.
 struct Answer {
   vireo::CommandReply reply;
-  std::string command;
-  std::uint32_t success_callback = 0;
-  std::uint32_t error_callback = 0;
+  std::string command;  // the command of the call whose replier gave it
 };
 
-// Collects every answer given through the slots it makes.
+// Collects every answer given through the repliers it makes.
 class AnswerLog {
  public:
-  std::shared_ptr<vireo::ResponderSlot> slot() {
-    return std::make_shared<vireo::ResponderSlot>(
-        [answers = answers_](const vireo::WebviewHandle&, vireo::CommandReply reply,
-                             const std::string& command, std::uint32_t success, std::uint32_t error) {
-          answers->push_back(Answer{std::move(reply), command, success, error});
+  // A replier for a call of `command`.
+  vireo::CommandReplier replier(std::string command = "") {
+    return vireo::CommandReplier(
+        [answers = answers_, command = std::move(command)](vireo::CommandReply reply) {
+          answers->push_back(Answer{std::move(reply), command});
         });
   }
   const std::vector<Answer>& answers() const { return *answers_; }
@@ -97,9 +95,8 @@ class AnswerLog {
 };
 
 inline vireo::CommandCall make_call(std::string command, vireo::ArgumentBody body,
-                                    std::shared_ptr<vireo::ResponderSlot> slot,
+                                    vireo::CommandReplier replier,
                                     vireo::WebviewHandle source = webview("main", "main")) {
-  vireo::CommandReplier replier{source, command, std::move(slot), 11, 12};
   return vireo::CommandCall{vireo::CommandMessage{source, {}, std::move(command), std::move(body)},
                             std::move(replier), std::nullopt};
 }

@@ -1,13 +1,14 @@
 // One IPC request from headers to its single answer, as the transport hands it over: the invoke
 // key, malformed requests, the access test with its answer texts, the body, and dispatch to the
 // registered plug-ins and the application's router.
-#include "vireo/ipc_endpoint.hpp"
+#include "core/ipc_endpoint.hpp"
 
 #include <gtest/gtest.h>
 
+#include "core/ipc_response.hpp"
+#include "fake_host.hpp"
 #include "fixture.hpp"
 #include "route_command.hpp"
-#include "vireo/ipc_response.hpp"
 
 namespace {
 
@@ -22,8 +23,8 @@ class FakePlugin final : public vireo::Plugin {
  public:
   explicit FakePlugin(std::string name) : name_(std::move(name)) {}
   std::string_view name() const override { return name_; }
-  vireo::Status initialize(vireo::AppHandle&, const nlohmann::json&) override { return vireo::ok_status(); }
-  bool handle(std::string_view command, vireo::CommandCall& call, vireo::AppHandle& app) override {
+  vireo::Status initialize(vireo::PluginHost&, const nlohmann::json&) override { return vireo::ok_status(); }
+  bool handle(std::string_view command, vireo::CommandCall& call, vireo::PluginHost& app) override {
     if (name_ == "app" && command == "version") {
       const std::size_t grants = call.grants ? call.grants->size() : 0;
       const auto scopes = app.call_scopes(name_, call.grants);
@@ -49,10 +50,9 @@ class FakePlugin final : public vireo::Plugin {
   std::string name_;
 };
 
-class FakeApp final : public vireo::AppHandle {
+class FakeApp final : public fake::FakeHost {
  public:
   explicit FakeApp(const vireo::AccessTable& table) : table_(table) {}
-  const vireo::ApplicationManifest& manifest() const override { return manifest_; }
   vireo::CallScopes call_scopes(
       std::string_view key, const std::optional<std::vector<vireo::CommandGrant>>& grants) const override {
     return table_.call_scopes(key, grants);
@@ -60,7 +60,6 @@ class FakeApp final : public vireo::AppHandle {
 
  private:
   const vireo::AccessTable& table_;
-  vireo::ApplicationManifest manifest_;
 };
 
 // What the page gets back: nothing at all (a dropped call), or one answer.
@@ -425,8 +424,9 @@ TEST(DispatchCommand, NotFoundTextsAndHandlerFailures) {
   };
   for (const auto& row : cases) {
     command_test::AnswerLog log;
-    vireo::dispatch_command(command_test::make_call(row.command, nlohmann::json::object(), log.slot()),
-                            {plugins, row.router}, app);
+    vireo::dispatch_command(
+        command_test::make_call(row.command, nlohmann::json::object(), log.replier(row.command)),
+        {plugins, row.router}, app);
     const auto outcome = log.only();
     EXPECT_FALSE(outcome.success) << row.command;
     EXPECT_EQ(outcome.value, row.value) << row.command;
@@ -444,8 +444,8 @@ TEST(DispatchCommand, ARouterThatAnswersAndDeclinesGivesOneAnswer) {
   const vireo::AccessTable table{vireo::ResolvedAccess{}};
   FakeApp app(table);
   command_test::AnswerLog log;
-  vireo::dispatch_command(command_test::make_call("x", nlohmann::json::object(), log.slot()), {{}, &confused},
-                          app);
+  vireo::dispatch_command(command_test::make_call("x", nlohmann::json::object(), log.replier("x")),
+                          {{}, &confused}, app);
   const auto outcome = log.only();
   EXPECT_TRUE(outcome.success);
   EXPECT_EQ(outcome.value, "mine");

@@ -1,7 +1,7 @@
 // Which callers count as local: the Origin header a page cannot forge, classified strictly.
 #include <gtest/gtest.h>
 
-#include "vireo/access_test.hpp"
+#include "core/access_test.hpp"
 
 namespace {
 

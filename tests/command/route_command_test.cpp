@@ -35,14 +35,12 @@ TEST_P(GreetArguments, EveryCallIsAnsweredOnceWithTheExpectedValue) {
   const GreetCase& row = GetParam();
   AnswerLog log;
   velmora::RouteCommand router;
-  EXPECT_TRUE(router.route(make_call("greet", nlohmann::json::parse(row.body), log.slot())));
+  EXPECT_TRUE(router.route(make_call("greet", nlohmann::json::parse(row.body), log.replier("greet"))));
   const auto outcome = log.only();
   EXPECT_EQ(outcome.success, row.success) << row.what;
   EXPECT_EQ(outcome.value, nlohmann::json(row.value)) << row.what;
   ASSERT_EQ(log.answers().size(), 1u);
   EXPECT_EQ(log.answers()[0].command, "greet");
-  EXPECT_EQ(log.answers()[0].success_callback, 11u);
-  EXPECT_EQ(log.answers()[0].error_callback, 12u);
 }
 
 const std::string kSuffix = "! You've been greeted from C++!";
@@ -89,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(GreetArguments, BytesPayloadIsRejectedWithTheBytesText) {
   AnswerLog log;
   velmora::RouteCommand router;
-  EXPECT_TRUE(router.route(make_call("greet", std::vector<std::uint8_t>{'A', 'd', 'a'}, log.slot())));
+  EXPECT_TRUE(
+      router.route(make_call("greet", std::vector<std::uint8_t>{'A', 'd', 'a'}, log.replier("greet"))));
   const auto outcome = log.only();
   EXPECT_FALSE(outcome.success);
   EXPECT_EQ(outcome.value,
@@ -100,7 +99,7 @@ TEST(GreetArguments, BytesPayloadIsRejectedWithTheBytesText) {
 TEST(GreetArguments, SuccessTravelsAsOneJsonStringWithEscapes) {
   AnswerLog log;
   velmora::RouteCommand router;
-  router.route(make_call("greet", nlohmann::json{{"name", "q\"\\\n\x01"}}, log.slot()));
+  router.route(make_call("greet", nlohmann::json{{"name", "q\"\\\n\x01"}}, log.replier("greet")));
   ASSERT_EQ(log.answers().size(), 1u);
   const auto& body = std::get<vireo::ReplySuccess>(log.answers()[0].reply).body;
   EXPECT_EQ(std::get<vireo::JsonText>(body).text, R"("Hello, q\"\\\n\u0001! You've been greeted from C++!")");
@@ -112,11 +111,11 @@ TEST(GreetName, OtherNamesAreDeclinedWithoutAnAnswer) {
   for (const char* name :
        {"Greet", "GREET", "greet ", " greet", "greetx", "gree", "", "greet\n", "plugin:greet"}) {
     AnswerLog log;
-    auto slot = log.slot();
+    auto replier = log.replier(name);
     velmora::RouteCommand router;
-    EXPECT_FALSE(router.route(make_call(name, nlohmann::json{{"name", "Ada"}}, slot))) << name;
+    EXPECT_FALSE(router.route(make_call(name, nlohmann::json{{"name", "Ada"}}, replier))) << name;
     EXPECT_TRUE(log.answers().empty()) << name;
-    EXPECT_TRUE(slot->take().has_value()) << name;
+    EXPECT_TRUE(replier.pending()) << name;
   }
 }
 

@@ -1,5 +1,5 @@
 // The line budget of diagnostics, driven by a clock of the test's own.
-#include "vireo/report_budget.hpp"
+#include "core/report_budget.hpp"
 
 #include <gtest/gtest.h>
 

@@ -29,10 +29,10 @@
 
 #include "embedded_assets.hpp"
 #include "host/thread_answers.hpp"
+#include "plugins/event/events.hpp"
 #include "route_command.hpp"
 #include "velmora/build_manifest.hpp"
 #include "vireo/app.hpp"
-#include "vireo/events.hpp"
 #include "vireo/fatal.hpp"
 #include "vireo/plugins/opener.hpp"
 
@@ -70,8 +70,8 @@ class InjectedScriptPlugin final : public vireo::Plugin {
   explicit InjectedScriptPlugin(std::string script) : script_(std::move(script)) {}
   std::string_view name() const override { return "test-driver"; }
   std::optional<std::string> initialization_script() const override { return script_; }
-  vireo::Status initialize(vireo::AppHandle&, const nlohmann::json&) override { return vireo::ok_status(); }
-  bool handle(std::string_view, vireo::CommandCall&, vireo::AppHandle&) override { return false; }
+  vireo::Status initialize(vireo::PluginHost&, const nlohmann::json&) override { return vireo::ok_status(); }
+  bool handle(std::string_view, vireo::CommandCall&, vireo::PluginHost&) override { return false; }
 
  private:
   std::string script_;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "child_process.hpp"
+#include "fake_host.hpp"
 #include "loopback_server.hpp"
 #include "stand_in_desktop.hpp"
 #include "vireo/plugins/opener.hpp"
@@ -41,11 +42,10 @@ const std::string& home() {
 }
 
 // The manifest's scope values for the opener, as the access table hands them over.
-class ScopedApp final : public vireo::AppHandle {
+class ScopedApp final : public fake::FakeHost {
  public:
   explicit ScopedApp(vireo::ScopeGrant global, vireo::ScopeGrant command = {})
       : global_(std::move(global)), command_(std::move(command)) {}
-  const vireo::ApplicationManifest& manifest() const override { return manifest_; }
   vireo::CallScopes call_scopes(std::string_view key,
                                 const std::optional<std::vector<vireo::CommandGrant>>&) const override {
     vireo::CallScopes scopes{command_.allowed, command_.denied, {}, {}};
@@ -57,7 +57,6 @@ class ScopedApp final : public vireo::AppHandle {
   }
 
  private:
-  vireo::ApplicationManifest manifest_;
   vireo::ScopeGrant global_;
   vireo::ScopeGrant command_;
 };
@@ -79,7 +78,7 @@ struct Outcome {
 // Sends one call to the plug-in and runs the main context until it is answered (or 20 s pass).
 class Caller {
  public:
-  explicit Caller(vireo::AppHandle& app) : app_(app) {
+  explicit Caller(vireo::PluginHost& app) : app_(app) {
     auto init = plugin_->initialize(app_, nullptr);
     EXPECT_TRUE(init.ok());
   }
@@ -87,22 +86,19 @@ class Caller {
   Outcome call(const std::string& command, json args) {
     auto outcome = std::make_shared<Outcome>();
     GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
-    auto slot = std::make_shared<vireo::ResponderSlot>(
-        [outcome, loop](const vireo::WebviewHandle&, vireo::CommandReply reply, const std::string&,
-                        std::uint32_t, std::uint32_t) {
-          outcome->answered = true;
-          if (auto* ok = std::get_if<vireo::ReplySuccess>(&reply)) {
-            outcome->success = true;
-            outcome->value = json::parse(std::get<vireo::JsonText>(ok->body).text);
-          } else {
-            outcome->value = std::get<vireo::ReplyFailure>(reply).error;
-          }
-          g_main_loop_quit(loop);
-        });
+    vireo::CommandReplier replier([outcome, loop](vireo::CommandReply reply) {
+      outcome->answered = true;
+      if (auto* ok = std::get_if<vireo::ReplySuccess>(&reply)) {
+        outcome->success = true;
+        outcome->value = json::parse(std::get<vireo::JsonText>(ok->body).text);
+      } else {
+        outcome->value = std::get<vireo::ReplyFailure>(reply).error;
+      }
+      g_main_loop_quit(loop);
+    });
     auto source = std::make_shared<const vireo::WebviewIdentity>(vireo::WebviewIdentity{1, "main", "main"});
     vireo::CommandCall call{vireo::CommandMessage{source, {}, "plugin:opener|" + command, std::move(args)},
-                            vireo::CommandReplier{source, "plugin:opener|" + command, slot, 1, 2},
-                            std::nullopt};
+                            std::move(replier), std::nullopt};
     EXPECT_TRUE(plugin_->handle(command, call, app_));
     outcome->at_once = outcome->answered;
     if (!outcome->answered) {
@@ -123,7 +119,7 @@ class Caller {
     return G_SOURCE_REMOVE;
   }
 
-  vireo::AppHandle& app_;
+  vireo::PluginHost& app_;
   std::unique_ptr<vireo::Plugin> plugin_ = vireo::opener::create_plugin();
 };
 

@@ -3,8 +3,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "vireo/argument_lists.hpp"
-#include "vireo/image_resource.hpp"
+#include "core/argument_lists.hpp"
+#include "plugins/image/image_resource.hpp"
 
 namespace {
 

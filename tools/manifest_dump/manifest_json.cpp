@@ -37,49 +37,10 @@ Json window_url(const vireo::WindowUrl& u) {
   return Json{{"kind", u.kind == vireo::WindowUrl::Kind::External ? "External" : "App"}, {"value", u.value}};
 }
 
-const char* theme_name(vireo::Theme theme) {
-  return theme == vireo::Theme::Dark ? "dark" : "light";
-}
-
-const char* title_bar_style_name(vireo::TitleBarStyle style) {
-  switch (style) {
-    case vireo::TitleBarStyle::Visible:
-      return "Visible";
-    case vireo::TitleBarStyle::Transparent:
-      return "Transparent";
-    case vireo::TitleBarStyle::Overlay:
-      return "Overlay";
-  }
-  return "Visible";
-}
-
-const char* throttling_name(vireo::BackgroundThrottling throttling) {
-  switch (throttling) {
-    case vireo::BackgroundThrottling::Disabled:
-      return "disabled";
-    case vireo::BackgroundThrottling::Suspend:
-      return "suspend";
-    case vireo::BackgroundThrottling::Throttle:
-      return "throttle";
-  }
-  return "disabled";
-}
-
-const char* install_mode_name(vireo::WebviewInstallMode::Kind kind) {
-  using Kind = vireo::WebviewInstallMode::Kind;
-  switch (kind) {
-    case Kind::Skip:
-      return "skip";
-    case Kind::DownloadBootstrapper:
-      return "downloadBootstrapper";
-    case Kind::EmbedBootstrapper:
-      return "embedBootstrapper";
-    case Kind::OfflineInstaller:
-      return "offlineInstaller";
-    case Kind::FixedRuntime:
-      return "fixedRuntime";
-  }
-  return "downloadBootstrapper";
+// An enumerated setting under the configuration's name for it.
+template <class E>
+std::string name_of(E value) {
+  return std::string(vireo::setting_name(value));
 }
 
 Json path_map(const vireo::PathMap& map) {
@@ -129,8 +90,7 @@ Json bundle_json(const vireo::BundleSettings& u) {
   out["active"] = u.active;
   if (u.targets) out["targets"] = strings(*u.targets);
   out["icons"] = strings(u.icons);
-  Json mode{{"kind", install_mode_name(u.webview_install_mode.kind)},
-            {"silent", u.webview_install_mode.silent}};
+  Json mode{{"kind", name_of(u.webview_install_mode.kind)}, {"silent", u.webview_install_mode.silent}};
   put_optional(mode, "fixed_runtime_path", u.webview_install_mode.fixed_runtime_path);
   out["webview_install_mode"] = mode;
   out["windows_allow_downgrades"] = u.windows_allow_downgrades;
@@ -278,8 +238,8 @@ Json window_json(const vireo::WindowSettings& w) {
   out["skipTaskbar"] = w.skip_taskbar;
   put_optional(out, "windowClassname", w.window_classname);
   out["noRedirectionBitmap"] = w.no_redirection_bitmap;
-  if (w.theme) out["theme"] = theme_name(*w.theme);
-  out["titleBarStyle"] = title_bar_style_name(w.title_bar_style);
+  if (w.theme) out["theme"] = name_of(*w.theme);
+  out["titleBarStyle"] = name_of(w.title_bar_style);
   if (w.traffic_light_position) {
     out["trafficLightPosition"] =
         Json{{"x", w.traffic_light_position->x}, {"y", w.traffic_light_position->y}};
@@ -304,7 +264,7 @@ Json window_json(const vireo::WindowSettings& w) {
   out["useHttpsScheme"] = w.use_https_scheme;
   put_optional(out, "devtools", w.devtools);
   if (w.background_color) out["backgroundColor"] = color(*w.background_color);
-  if (w.background_throttling) out["backgroundThrottling"] = throttling_name(*w.background_throttling);
+  if (w.background_throttling) out["backgroundThrottling"] = name_of(*w.background_throttling);
   out["javascriptDisabled"] = w.javascript_disabled;
   out["allowLinkPreview"] = w.allow_link_preview;
   out["disableInputAccessoryView"] = w.disable_input_accessory_view;
@@ -314,8 +274,7 @@ Json window_json(const vireo::WindowSettings& w) {
     for (const std::uint8_t byte : *w.data_store_identifier) bytes.push_back(byte);
     out["dataStoreIdentifier"] = bytes;
   }
-  out["scrollBarStyle"] =
-      w.scroll_bar_style == vireo::ScrollBarStyle::FluentOverlay ? "fluentOverlay" : "default";
+  out["scrollBarStyle"] = name_of(w.scroll_bar_style);
   out["limitNavigationsToAppBoundDomains"] = w.limit_navigations_to_app_bound_domains;
   put_optional(out, "activityName", w.activity_name);
   put_optional(out, "createdByActivityName", w.created_by_activity_name);

@@ -124,16 +124,8 @@ void read_path_map(JsonObjectReader& reader, vireo::PathMap& out) {
 void read_install_mode(JsonObjectReader mode, vireo::WebviewInstallMode& out) {
   using Kind = vireo::WebviewInstallMode::Kind;
   const std::string type = mode.string("type", "downloadBootstrapper");
-  if (type == "skip") {
-    out.kind = Kind::Skip;
-  } else if (type == "downloadBootstrapper") {
-    out.kind = Kind::DownloadBootstrapper;
-  } else if (type == "embedBootstrapper") {
-    out.kind = Kind::EmbedBootstrapper;
-  } else if (type == "offlineInstaller") {
-    out.kind = Kind::OfflineInstaller;
-  } else if (type == "fixedRuntime") {
-    out.kind = Kind::FixedRuntime;
+  if (const auto kind = vireo::parse_setting_name<Kind>(type)) {
+    out.kind = *kind;
   } else {
     mode.fail("type", "is not a WebView2 installation mode");
   }

@@ -247,21 +247,11 @@ void write_windows(std::ostringstream& out, const std::vector<WindowModel>& wind
   }
 }
 
+// The enumerator's name: the configuration's name with an upper-case first letter.
 std::string install_mode_kind(vireo::WebviewInstallMode::Kind kind) {
-  using Kind = vireo::WebviewInstallMode::Kind;
-  switch (kind) {
-    case Kind::Skip:
-      return "Skip";
-    case Kind::DownloadBootstrapper:
-      return "DownloadBootstrapper";
-    case Kind::EmbedBootstrapper:
-      return "EmbedBootstrapper";
-    case Kind::OfflineInstaller:
-      return "OfflineInstaller";
-    case Kind::FixedRuntime:
-      return "FixedRuntime";
-  }
-  return "DownloadBootstrapper";
+  std::string name(vireo::setting_name(kind));
+  if (!name.empty()) name[0] = static_cast<char>(name[0] - 'a' + 'A');
+  return name;
 }
 
 void write_configuration(std::ostringstream& out, const ConfigModel& model) {

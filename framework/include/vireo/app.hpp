@@ -1,6 +1,7 @@
 // The application builder, plug-ins, and the running application.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,8 +30,10 @@ struct CallScopes {
   std::vector<nlohmann::json> global_denied;
 };
 
-// The running application as plug-ins and the asset source see it. Main thread only unless a method
-// says otherwise.
+class Plugin;
+
+// The running application as the set-up step and the asset source see it. Main thread only unless a
+// method says otherwise.
 class AppHandle {
  public:
   virtual ~AppHandle() = default;
@@ -38,7 +41,13 @@ class AppHandle {
   // Safe from any thread: takes the table's lock.
   virtual CallScopes call_scopes(std::string_view plugin_or_app_key,
                                  const std::optional<std::vector<CommandGrant>>& grants) const = 0;
+  // The plug-in registered under `name`, or nothing.
+  virtual Plugin* find_plugin(std::string_view name) const = 0;
 };
+
+// What the backend gives plug-ins, and its web views (framework/core/plugin_host.hpp).
+class PluginHost;
+class Webview;
 
 class Plugin {
  public:
@@ -48,10 +57,19 @@ class Plugin {
   virtual std::optional<std::string> initialization_script() const { return std::nullopt; }
   // Reads the plug-in's settings (JSON null when the manifest has none); runs its set-up step the
   // first time. An error fails the application's build.
-  virtual Status initialize(AppHandle& app, const nlohmann::json& settings) = 0;
+  virtual Status initialize(PluginHost& host, const nlohmann::json& settings) = 0;
   // An admitted call of this plug-in's `command`. Returns false, leaving `call` untouched, when the
   // plug-in has no such command; otherwise takes the call and answers it.
-  virtual bool handle(std::string_view command, CommandCall& call, AppHandle& app) = 0;
+  virtual bool handle(std::string_view command, CommandCall& call, PluginHost& host) = 0;
+  // The page in the web view `webview_id` has gone: the view started loading another page or was
+  // destroyed. What the page registered ends with it.
+  virtual void page_ended(std::uint64_t webview_id) { static_cast<void>(webview_id); }
+  // A web view has been made, before its first page starts loading: a plug-in may watch what the
+  // user does there. The view lives as long as the backend's window, never longer than the plug-in.
+  virtual void webview_created(PluginHost& host, Webview& view) {
+    static_cast<void>(host);
+    static_cast<void>(view);
+  }
 };
 
 using SetupStep = std::function<Status(AppHandle&)>;
@@ -70,8 +88,6 @@ class Builder {
   Builder& setup(SetupStep step);
 
   const std::string& invoke_key() const;
-  const std::string& bridge_script() const;
-  const std::vector<std::unique_ptr<Plugin>>& plugins() const;
 
   struct Parts;
   Parts& parts();

@@ -50,21 +50,29 @@ struct ReplyFailure {
 };
 using CommandReply = std::variant<ReplySuccess, ReplyFailure>;
 
-using AnswerRoutine =
-    std::function<void(const WebviewHandle& source, CommandReply reply, const std::string& command,
-                       std::uint32_t success_callback, std::uint32_t error_callback)>;
+// What the transport does with a call's reply. May run on any thread.
+using AnswerRoutine = std::function<void(CommandReply reply)>;
 
-// The single-use, lock-guarded slot holding the answer routine; the dispatcher keeps a second
-// reference. Safe from any thread.
-class ResponderSlot {
+// The one way a call is answered: its answer routine, run at most once. Copies share it (the
+// dispatcher keeps one, so that a call a handler drops is still answered); the first answer through
+// any copy is the call's answer, the others go nowhere. Safe from any thread.
+class CommandReplier {
  public:
-  explicit ResponderSlot(AnswerRoutine routine) : routine_(std::move(routine)) {}
-  // Takes the routine out; nothing the second time.
-  std::optional<AnswerRoutine> take();
+  CommandReplier() = default;
+  explicit CommandReplier(AnswerRoutine routine);
+
+  // Runs the routine with `reply` unless a copy has answered already. The routine is taken out under
+  // the lock and run outside it, so a routine that answers again cannot deadlock.
+  void answer(CommandReply reply) const;
+  // True until a copy has answered.
+  bool pending() const;
 
  private:
-  std::mutex mutex_;
-  std::optional<AnswerRoutine> routine_;
+  struct Slot {
+    std::mutex mutex;
+    std::optional<AnswerRoutine> routine;
+  };
+  std::shared_ptr<Slot> slot_;
 };
 
 struct CommandMessage {
@@ -72,14 +80,6 @@ struct CommandMessage {
   HeaderMap headers;
   std::string command;
   ArgumentBody body;
-};
-
-struct CommandReplier {
-  WebviewHandle source;
-  std::string command;
-  std::shared_ptr<ResponderSlot> responder;
-  std::uint32_t success_callback = 0;
-  std::uint32_t error_callback = 0;
 };
 
 struct CommandCall {
@@ -91,8 +91,7 @@ struct CommandCall {
 // `text` as a JSON string (RFC 8259 quoting and escaping); bytes that are not UTF-8 become U+FFFD.
 std::string json_string_text(std::string_view text);
 
-// Runs the answer routine once with `reply`; consumes the replier. The routine is taken out of the
-// slot under its lock and run outside it, so any thread may answer; a second answer goes nowhere.
+// Answers the call with `reply` (see CommandReplier::answer); consumes the replier.
 void deliver_reply(CommandReplier replier, CommandReply reply);
 // Sends `text` as a JSON string success.
 void respond_with_result(CommandReplier replier, std::string_view text);
@@ -100,7 +99,7 @@ void respond_with_result(CommandReplier replier, std::string_view text);
 void respond_with_json(CommandReplier replier, const nlohmann::json& value);
 // Sends a failure whose error is the JSON string `message`.
 void respond_with_error(CommandReplier replier, std::string_view message);
-// Releases a call without answering it; the responder slot keeps its routine for its other holder.
+// Releases a call without answering it; the replier's other copies can still answer.
 void discard_command_call(CommandCall call);
 
 // What a command handler asks the argument reader for.

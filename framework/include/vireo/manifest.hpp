@@ -71,6 +71,18 @@ struct WebviewInstallMode {
   friend bool operator==(const WebviewInstallMode&, const WebviewInstallMode&) = default;
 };
 
+// The configuration's names; each is its enumerator's name with a lower-case first letter.
+template <>
+struct SettingNames<WebviewInstallMode::Kind> {
+  using Kind = WebviewInstallMode::Kind;
+  static constexpr std::pair<std::string_view, Kind> kAll[] = {
+      {"skip", Kind::Skip},
+      {"downloadBootstrapper", Kind::DownloadBootstrapper},
+      {"embedBootstrapper", Kind::EmbedBootstrapper},
+      {"offlineInstaller", Kind::OfflineInstaller},
+      {"fixedRuntime", Kind::FixedRuntime}};
+};
+
 struct DmgLayout {
   std::uint32_t window_width = 660, window_height = 400;
   std::uint32_t app_x = 180, app_y = 170;

@@ -13,6 +13,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "vireo/result.hpp"
+#include "vireo/setting_names.hpp"
 #include "vireo/url.hpp"
 
 namespace vireo {
@@ -29,6 +30,31 @@ enum class Theme { Light, Dark };
 enum class TitleBarStyle { Visible, Transparent, Overlay };
 enum class ScrollBarStyle { Default, FluentOverlay };
 enum class BackgroundThrottling { Disabled, Suspend, Throttle };
+
+template <>
+struct SettingNames<Theme> {
+  static constexpr std::pair<std::string_view, Theme> kAll[] = {{"light", Theme::Light},
+                                                                {"dark", Theme::Dark}};
+};
+template <>
+struct SettingNames<TitleBarStyle> {
+  static constexpr std::pair<std::string_view, TitleBarStyle> kAll[] = {
+      {"Visible", TitleBarStyle::Visible},
+      {"Transparent", TitleBarStyle::Transparent},
+      {"Overlay", TitleBarStyle::Overlay}};
+};
+template <>
+struct SettingNames<ScrollBarStyle> {
+  static constexpr std::pair<std::string_view, ScrollBarStyle> kAll[] = {
+      {"default", ScrollBarStyle::Default}, {"fluentOverlay", ScrollBarStyle::FluentOverlay}};
+};
+template <>
+struct SettingNames<BackgroundThrottling> {
+  static constexpr std::pair<std::string_view, BackgroundThrottling> kAll[] = {
+      {"disabled", BackgroundThrottling::Disabled},
+      {"suspend", BackgroundThrottling::Suspend},
+      {"throttle", BackgroundThrottling::Throttle}};
+};
 
 struct Position {
   double x = 0;

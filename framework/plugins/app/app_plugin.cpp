@@ -3,7 +3,7 @@
 //   version                    -> the configuration's version, else the package's ("1.0.0")
 //   name                       -> the product name, else the package's display name
 //   identifier                 -> the configuration's identifier
-//   vireo_version              -> the framework's version (vireo/version.hpp)
+//   vireo_version              -> the framework's version (core/version.hpp)
 //   bundle_type                -> null: this program runs as built, not from an installed package
 //                                 (no AppImage, deb or rpm), so it has no bundle type
 //   supports_multiple_windows  -> true: GTK windows are independent top-level windows
@@ -17,11 +17,10 @@
 #include <map>
 #include <memory>
 
-#include "app_state.hpp"
-#include "builtin/builtin_plugins.hpp"
-#include "builtin/plugin_request.hpp"
-#include "vireo/events.hpp"
-#include "vireo/version.hpp"
+#include "core/version.hpp"
+#include "plugins/app/app_plugin.hpp"
+#include "plugins/event/events.hpp"
+#include "plugins/plugin_request.hpp"
 
 namespace vireo::plugins {
 namespace {
@@ -31,8 +30,8 @@ using nlohmann::json;
 class AppPlugin final : public Plugin {
  public:
   std::string_view name() const override { return "app"; }
-  Status initialize(AppHandle&, const json&) override { return ok_status(); }
-  bool handle(std::string_view command, CommandCall& call, AppHandle& app) override;
+  Status initialize(PluginHost&, const json&) override { return ok_status(); }
+  bool handle(std::string_view command, CommandCall& call, PluginHost& host) override;
 
  private:
   struct AppListener {
@@ -42,14 +41,14 @@ class AppPlugin final : public Plugin {
   };
 
   PluginAnswer version(const PluginRequest& r) {
-    const ApplicationManifest& m = r.app.manifest();
+    const ApplicationManifest& m = r.host.manifest();
     return json(m.configuration.version.value_or(m.package.version.to_string()));
   }
   PluginAnswer product_name(const PluginRequest& r) {
-    const ApplicationManifest& m = r.app.manifest();
+    const ApplicationManifest& m = r.host.manifest();
     return json(m.configuration.product_name.value_or(m.package.display_name));
   }
-  PluginAnswer identifier(const PluginRequest& r) { return json(r.app.manifest().configuration.identifier); }
+  PluginAnswer identifier(const PluginRequest& r) { return json(r.host.manifest().configuration.identifier); }
   PluginAnswer vireo_version(const PluginRequest&) { return json(kVireoVersion); }
   PluginAnswer bundle_type(const PluginRequest&) { return json(); }
   PluginAnswer supports_multiple_windows(const PluginRequest&) { return json(true); }
@@ -82,7 +81,7 @@ class AppPlugin final : public Plugin {
   std::uint32_t next_id_ = 1;
 };
 
-bool AppPlugin::handle(std::string_view command, CommandCall& call, AppHandle& app) {
+bool AppPlugin::handle(std::string_view command, CommandCall& call, PluginHost& host) {
   using Command = CommandEntry<PluginAnswer (AppPlugin::*)(const PluginRequest&)>;
   static constexpr std::array kCommands{
       Command{"version", &AppPlugin::version},
@@ -94,7 +93,7 @@ bool AppPlugin::handle(std::string_view command, CommandCall& call, AppHandle& a
       Command{"register_listener", &AppPlugin::register_listener},
       Command{"remove_listener", &AppPlugin::remove_listener},
   };
-  return answer_from_table(kCommands, PluginRequest{name(), command, call, state_of(app)}, *this);
+  return answer_from_table(kCommands, PluginRequest{name(), command, call, host}, *this);
 }
 
 }  // namespace

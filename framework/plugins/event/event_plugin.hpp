@@ -7,63 +7,43 @@
 //
 // A page's listener is called through its callback: window.__VIREO_INTERNALS__.runCallback(handler,
 // {event, id, payload}) in the top-level document of its web view. Pages may remove only their own
-// listeners. Main thread only.
+// listeners; a page's listeners end with it. Main thread only.
 #pragma once
 
-#include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "app_state.hpp"
-#include "builtin/plugin_request.hpp"
-#include "vireo/event_listeners.hpp"
+#include "plugins/event/event_listeners.hpp"
+#include "plugins/plugin_request.hpp"
 
 namespace vireo::plugins {
 
 class EventPlugin final : public Plugin {
  public:
-  EventPlugin() = default;
-  EventPlugin(const EventPlugin&) = delete;
-  EventPlugin& operator=(const EventPlugin&) = delete;
-  ~EventPlugin() override;
-
   std::string_view name() const override { return "event"; }
-  Status initialize(AppHandle&, const nlohmann::json&) override { return ok_status(); }
-  bool handle(std::string_view command, CommandCall& call, AppHandle& app) override;
+  Status initialize(PluginHost& host, const nlohmann::json&) override;
+  bool handle(std::string_view command, CommandCall& call, PluginHost& host) override;
+  void page_ended(std::uint64_t webview_id) override { listeners_.remove_webview(webview_id); }
 
   EventId listen_native(std::string event, EventHandler handler);
-  void unlisten_native(EventId id);
   // Hands the event to the listeners it reaches (see vireo/events.hpp); the name is valid.
-  void emit(Application::State& app, std::string_view event, const nlohmann::json& payload,
-            const std::optional<std::string>& target);
+  void emit(std::string_view event, const nlohmann::json& payload, const std::optional<std::string>& target);
 
   // The event plug-in of a running application.
   static EventPlugin& of(AppHandle& app);
 
  private:
-  // A web view whose page has listeners: they end when it starts another load or is destroyed.
-  struct WatchedView {
-    EventPlugin* owner = nullptr;
-    std::uint64_t id = 0;
-    WebKitWebView* view = nullptr;
-    gulong load_handler = 0;
-    gulong destroy_handler = 0;
-  };
-  void watch(Application::State& app, std::uint64_t webview_id);
-  void forget(std::uint64_t webview_id);
-  static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer watched);
-  static void on_destroy(GtkWidget* view, gpointer watched);
-
   PluginAnswer on_listen(const PluginRequest& request);
   PluginAnswer on_unlisten(const PluginRequest& request);
   PluginAnswer on_emit(const PluginRequest& request) { return emit_from_page(request, false); }
   PluginAnswer on_emit_to(const PluginRequest& request) { return emit_from_page(request, true); }
   PluginAnswer emit_from_page(const PluginRequest& request, bool targeted);
 
+  PluginHost* host_ = nullptr;
   EventListeners listeners_;
-  std::map<std::uint64_t, std::unique_ptr<WatchedView>> watched_;
 };
+
+std::unique_ptr<Plugin> make_event_plugin();
 
 }  // namespace vireo::plugins

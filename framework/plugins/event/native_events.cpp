@@ -1,6 +1,6 @@
 // The native side's events (vireo/events.hpp), carried by the event plug-in.
-#include "event/event_plugin.hpp"
-#include "vireo/events.hpp"
+#include "plugins/event/event_plugin.hpp"
+#include "plugins/event/events.hpp"
 
 namespace vireo {
 namespace {
@@ -13,24 +13,13 @@ Error invalid_name(std::string_view name) {
 
 Status emit_event(AppHandle& app, std::string_view name, const nlohmann::json& payload) {
   if (!is_valid_event_name(name)) return invalid_name(name);
-  plugins::EventPlugin::of(app).emit(state_of(app), name, payload, std::nullopt);
-  return ok_status();
-}
-
-Status emit_event_to(AppHandle& app, std::string_view target, std::string_view name,
-                     const nlohmann::json& payload) {
-  if (!is_valid_event_name(name)) return invalid_name(name);
-  plugins::EventPlugin::of(app).emit(state_of(app), name, payload, std::string(target));
+  plugins::EventPlugin::of(app).emit(name, payload, std::nullopt);
   return ok_status();
 }
 
 Result<EventId> listen_event(AppHandle& app, std::string_view name, EventHandler handler) {
   if (!is_valid_event_name(name)) return invalid_name(name);
   return plugins::EventPlugin::of(app).listen_native(std::string(name), std::move(handler));
-}
-
-void unlisten_event(AppHandle& app, EventId id) {
-  plugins::EventPlugin::of(app).unlisten_native(id);
 }
 
 }  // namespace vireo

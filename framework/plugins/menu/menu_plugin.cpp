@@ -1,16 +1,14 @@
-// The "menu" plug-in: pages build menus and menu items (held as resources by id), read them back,
-// change them, pop them up, and make them the menu bar of one window or of every window. A click
-// runs the item's page-side handler in the web view that made it and is announced as the event
-// "vireo:menu-event" with the item's id.
+// The menu plug-in's portable part: its commands over the menu tree, and what a click does.
+#include "plugins/menu/menu_plugin.hpp"
+
 #include <array>
 #include <map>
 
-#include "builtin/builtin_plugins.hpp"
-#include "menu/menu_widgets.hpp"
-#include "vireo/platform_support.hpp"
-#include "window/window_lookup.hpp"
-
-#include "vireo/events.hpp"
+#include "core/platform_support.hpp"
+#include "plugins/event/events.hpp"
+#include "plugins/image/image_resource.hpp"
+#include "plugins/plugin_request.hpp"
+#include "plugins/window/window_target.hpp"
 
 namespace vireo::plugins {
 namespace {
@@ -27,11 +25,16 @@ json describe(const MenuNode& node) {
 class MenuPlugin;
 using MenuHandlerFn = PluginAnswer (MenuPlugin::*)(const PluginRequest&);
 
-class MenuPlugin final : public Plugin, public MenuSink {
+class MenuPlugin final : public Plugin, public MenuClicks {
  public:
+  explicit MenuPlugin(MenuSurfaceFactory factory) : surface_(factory(*this)) {}
+
   std::string_view name() const override { return kPlugin; }
-  Status initialize(AppHandle&, const json&) override { return ok_status(); }
-  bool handle(std::string_view command, CommandCall& call, AppHandle& app) override;
+  Status initialize(PluginHost& host, const json&) override {
+    host_ = &host;
+    return ok_status();
+  }
+  bool handle(std::string_view command, CommandCall& call, PluginHost& host) override;
 
   void activated(const std::shared_ptr<MenuNode>& node, const std::string& window_label) override;
 
@@ -81,17 +84,14 @@ class MenuPlugin final : public Plugin, public MenuSink {
   void redraw();
   void redraw_later();
 
-  Application::State* app_ = nullptr;
+  bool is_image(std::uint32_t rid) const { return host_->resources().get_as<ImageResource>(rid) != nullptr; }
+
+  PluginHost* host_ = nullptr;
+  std::unique_ptr<MenuSurface> surface_;
   std::shared_ptr<MenuNode> app_menu_;
   std::map<std::string, std::shared_ptr<MenuNode>, std::less<>> window_menus_;
-  gtk::GObjectPtr<GtkWidget> popup_;
-  guint redraw_source_ = 0;
-
- public:
-  ~MenuPlugin() override {
-    if (redraw_source_ != 0) g_source_remove(redraw_source_);
-    if (popup_) gtk_widget_destroy(popup_.get());
-  }
+  // A redraw asked for once the current signal is over, until it runs; goes with the plug-in.
+  std::shared_ptr<bool> redraw_pending_;
 };
 
 using Command = CommandEntry<MenuHandlerFn>;
@@ -121,35 +121,36 @@ constexpr std::array kCommands{
     Command{"set_icon", &MenuPlugin::set_icon},
 };
 
-bool MenuPlugin::handle(std::string_view command, CommandCall& call, AppHandle& app) {
-  app_ = &state_of(app);
-  return answer_from_table(kCommands, PluginRequest{kPlugin, command, call, *app_}, *this);
+bool MenuPlugin::handle(std::string_view command, CommandCall& call, PluginHost& host) {
+  host_ = &host;
+  return answer_from_table(kCommands, PluginRequest{kPlugin, command, call, host}, *this);
 }
 
 // --- Clicks -------------------------------------------------------------------------------------
 
 void MenuPlugin::activated(const std::shared_ptr<MenuNode>& node, const std::string& window_label) {
   if (node->menu_kind() == MenuKind::Predefined) {
-    run_predefined(*app_, *node, window_label);
+    if (node->predefined == PredefinedItem::Quit) {
+      host_->quit(0);
+    } else if (Window* window = host_->find_window(window_label)) {
+      surface_->run_predefined(*host_, *window, *node);
+    }
     return;
   }
   if (node->menu_kind() == MenuKind::Check) redraw_later();  // other copies of the item follow
   if (node->handler) {
-    if (WebKitWebView* view = find_web_view(*app_, node->handler->webview_id)) {
-      const std::string script = "window.__VIREO_INTERNALS__.runCallback(" +
-                                 std::to_string(node->handler->callback) + ", " + json(node->id).dump() + ")";
-      webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
-                                          nullptr);
+    if (Webview* view = host_->webview_with_id(node->handler->webview_id)) {
+      view->run_callback(node->handler->callback, json(node->id));
     }
   }
-  (void)emit_event(*app_, kMenuEvent, json{{"id", node->id}});
+  (void)emit_event(*host_, kMenuEvent, json{{"id", node->id}});
 }
 
 // --- Finding nodes ------------------------------------------------------------------------------
 
 Result<std::shared_ptr<MenuNode>, std::string> MenuPlugin::lookup(std::uint32_t rid,
                                                                   std::optional<MenuKind> kind) const {
-  const auto resource = app_->record.resources.get(rid);
+  const auto resource = host_->resources().get(rid);
   if (!resource) return "no menu or menu item has the resource id " + std::to_string(rid);
   auto node = std::dynamic_pointer_cast<MenuNode>(resource);
   if (!node) {
@@ -198,7 +199,7 @@ Result<std::shared_ptr<MenuNode>, PluginFailure> MenuPlugin::target_of(
 }
 
 json MenuPlugin::describe_registered(const std::shared_ptr<MenuNode>& node) {
-  if (app_->record.resources.get(node->rid) != node) node->rid = app_->record.resources.add(node);
+  if (host_->resources().get(node->rid) != node) node->rid = host_->resources().add(node);
   return describe(*node);
 }
 
@@ -217,8 +218,7 @@ Result<std::shared_ptr<MenuNode>, std::string> MenuPlugin::resolve(const MenuIte
 Result<std::shared_ptr<MenuNode>, std::string> MenuPlugin::build(const MenuOptions& options,
                                                                  std::optional<MenuHandler> handler) {
   if (options.icon) {
-    if (const auto* rid = std::get_if<std::uint32_t>(&*options.icon);
-        rid && !is_image_resource(*app_, *rid)) {
+    if (const auto* rid = std::get_if<std::uint32_t>(&*options.icon); rid && !is_image(*rid)) {
       return "option `icon`: resource " + std::to_string(*rid) + " is not an image";
     }
   }
@@ -232,8 +232,8 @@ Result<std::shared_ptr<MenuNode>, std::string> MenuPlugin::build(const MenuOptio
   for (auto& child : children) {
     if (auto status = node->insert(node->children().size(), child); !status) return status.error().debug;
   }
-  const auto& configuration = app_->record.manifest.configuration;
-  node->rid = app_->record.resources.add(node);
+  const auto& configuration = host_->manifest().configuration;
+  node->rid = host_->resources().add(node);
   node->id = options.id.value_or(std::to_string(node->rid));
   node->enabled = options.enabled;
   node->checked = options.checked;
@@ -353,16 +353,12 @@ PluginAnswer MenuPlugin::get(const PluginRequest& r) {
 PluginAnswer MenuPlugin::popup(const PluginRequest& r) {
   auto menu = target_of(r, {MenuKind::Menu, MenuKind::Submenu});
   if (!menu) return failure(std::move(menu).error().error);
-  auto host = target_window(r, "window");
-  if (!host) return failure(std::move(host).error());
+  auto window = target_window(r, "window");
+  if (!window) return failure(std::move(window).error());
   auto at = find_optional_argument_value(r.argument("at"));
   if (!at) return failure(std::move(at).error());
-  GtkWidget* window = GTK_WIDGET((*host)->window());
-  GdkWindow* gdk_window = gtk_widget_get_window(window);
-  if (gdk_window == nullptr || !gtk_widget_get_mapped(window)) {
-    return failure("window \"" + (*host)->label() + "\" is not shown, so no menu can pop up in it");
-  }
-  GdkRectangle rect{0, 0, 1, 1};
+  if (auto refusal = surface_->popup_refusal(**window)) return failure(*refusal);
+  std::optional<PopupPoint> point;
   if (*at != nullptr && !(*at)->is_null()) {
     const json& value = **at;
     const bool physical = value.is_object() && value.contains("Physical");
@@ -373,22 +369,9 @@ PluginAnswer MenuPlugin::popup(const PluginRequest& r) {
           r.argument("at"), "invalid type: " + describe_json_value(value) +
                                 ", expected {\"Logical\": {\"x\", \"y\"}} or {\"Physical\": {...}}"));
     }
-    const double scale = physical ? gtk_widget_get_scale_factor(window) : 1.0;
-    rect.x = static_cast<int>(inner["x"].get<double>() / scale);
-    rect.y = static_cast<int>(inner["y"].get<double>() / scale);
-  } else {
-    GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(window));
-    if (GdkDevice* pointer = seat == nullptr ? nullptr : gdk_seat_get_pointer(seat)) {
-      gdk_window_get_device_position(gdk_window, pointer, &rect.x, &rect.y, nullptr);
-    }
+    point = PopupPoint{inner["x"].get<double>(), inner["y"].get<double>(), physical};
   }
-  if (popup_) gtk_widget_destroy(popup_.get());
-  popup_ = gtk::GObjectPtr<GtkWidget>::retain(gtk_menu_new());
-  draw_menu_items(**menu, GTK_MENU_SHELL(popup_.get()), MenuDrawing{*this, *app_, (*host)->label(), nullptr});
-  gtk_widget_show_all(popup_.get());
-  gtk_menu_attach_to_widget(GTK_MENU(popup_.get()), window, nullptr);
-  gtk_menu_popup_at_rect(GTK_MENU(popup_.get()), gdk_window, &rect, GDK_GRAVITY_NORTH_WEST,
-                         GDK_GRAVITY_NORTH_WEST, nullptr);
+  surface_->popup(*host_, **window, **menu, point);
   return json();
 }
 
@@ -442,39 +425,30 @@ PluginAnswer MenuPlugin::set_as_window_menu(const PluginRequest& r) {
   if (!rid) return failure(std::move(rid).error());
   auto menu = lookup(*rid, MenuKind::Menu);
   if (!menu) return failure(std::move(menu).error());
-  auto host = target_window(r, "window");
-  if (!host) return failure(std::move(host).error());
-  auto& slot = window_menus_[(*host)->label()];
+  auto window = target_window(r, "window");
+  if (!window) return failure(std::move(window).error());
+  auto& slot = window_menus_[(*window)->label()];
   auto previous = std::exchange(slot, std::move(menu).value());
   redraw();
   return describe_or_null(previous);
 }
 
 void MenuPlugin::redraw() {
-  for (const auto& host : app_->windows) {
-    const auto it = window_menus_.find(host->label());
+  for (Window* window : host_->windows()) {
+    const auto it = window_menus_.find(window->label());
     const std::shared_ptr<MenuNode>& menu = it != window_menus_.end() ? it->second : app_menu_;
-    if (!menu) {
-      if (host->menu_bar() != nullptr) host->set_menu_bar(nullptr, nullptr);
-      continue;
-    }
-    auto accelerators = gtk::GObjectPtr<GtkAccelGroup>::adopt(gtk_accel_group_new());
-    GtkWidget* bar = gtk_menu_bar_new();
-    draw_menu_items(*menu, GTK_MENU_SHELL(bar), MenuDrawing{*this, *app_, host->label(), accelerators.get()});
-    host->set_menu_bar(bar, accelerators.get());
+    surface_->show_menu_bar(*host_, *window, menu);
   }
 }
 
 void MenuPlugin::redraw_later() {
-  if (redraw_source_ != 0) return;
-  redraw_source_ = g_idle_add(
-      [](gpointer self) -> gboolean {
-        auto* plugin = static_cast<MenuPlugin*>(self);
-        plugin->redraw_source_ = 0;
-        plugin->redraw();
-        return G_SOURCE_REMOVE;
-      },
-      this);
+  if (redraw_pending_) return;
+  redraw_pending_ = std::make_shared<bool>(true);
+  host_->run_later([this, pending = std::weak_ptr<bool>(redraw_pending_)] {
+    if (pending.expired()) return;  // the plug-in has gone
+    redraw_pending_.reset();
+    redraw();
+  });
 }
 
 // --- Item properties ----------------------------------------------------------------------------
@@ -559,7 +533,7 @@ PluginAnswer MenuPlugin::set_icon(const PluginRequest& r) {
   } else {
     auto icon = read_menu_icon(**value);
     if (!icon) return failure(wrap_argument_error(r.argument("icon"), icon.error()));
-    if (const auto* rid = std::get_if<std::uint32_t>(&*icon); rid && !is_image_resource(*app_, *rid)) {
+    if (const auto* rid = std::get_if<std::uint32_t>(&*icon); rid && !is_image(*rid)) {
       return failure(
           wrap_argument_error(r.argument("icon"), "resource " + std::to_string(*rid) + " is not an image"));
     }
@@ -578,8 +552,8 @@ PluginAnswer MenuPlugin::macos_only(const PluginRequest& r) {
 
 }  // namespace
 
-std::unique_ptr<Plugin> make_menu_plugin() {
-  return std::make_unique<MenuPlugin>();
+std::unique_ptr<Plugin> make_menu_plugin(MenuSurfaceFactory factory) {
+  return std::make_unique<MenuPlugin>(factory);
 }
 
 }  // namespace vireo::plugins

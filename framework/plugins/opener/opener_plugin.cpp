@@ -3,16 +3,17 @@
 // JSON null once the launch has started, or with an error text.
 #include <glib.h>
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "gobject_ptr.hpp"
-#include "opener/opener_launch.hpp"
-#include "opener/opener_reveal.hpp"
-#include "vireo/command_arguments.hpp"
-#include "vireo/opener_scope.hpp"
+#include "core/command_arguments.hpp"
+#include "core/gobject_ptr.hpp"
+#include "core/plugin_host.hpp"
+#include "plugins/opener/opener_launch.hpp"
+#include "plugins/opener/opener_scope.hpp"
 #include "vireo/plugins/opener.hpp"
 
 namespace vireo::opener {
@@ -46,9 +47,18 @@ ArgumentRequest argument(std::string_view command, std::string_view key, const C
 // The lexically normalised absolute form of a path ("." and ".." resolved against the working
 // directory), so that a path pattern cannot be left through "..".
 std::string absolute_path(const std::string& path) {
-  gtk::GCharPtr absolute(g_canonicalize_filename(path.c_str(), nullptr));
+  GCharPtr absolute(g_canonicalize_filename(path.c_str(), nullptr));
   return absolute.get();
 }
+
+}  // namespace
+
+std::string file_uri(const std::string& absolute_path) {
+  GCharPtr uri(g_filename_to_uri(absolute_path.c_str(), nullptr, nullptr));
+  return uri ? std::string(uri.get()) : std::string();
+}
+
+namespace {
 
 bool path_exists(const std::string& path) {
   return g_file_test(path.c_str(), G_FILE_TEST_EXISTS) != FALSE;
@@ -77,7 +87,7 @@ std::optional<std::string> scope_refusal(const CommandCall& call, AppHandle& app
   return std::nullopt;
 }
 
-void open_url(std::string_view command, CommandCall& call, AppHandle& app) {
+void open_url(std::string_view command, CommandCall& call, AppHandle& app, const Launcher& launcher) {
   auto url = read_argument<std::string>(argument(command, "url", call));
   if (!url) return deliver_reply(std::move(call.replier), ReplyFailure{std::move(url).error()});
   auto with = read_argument<std::optional<std::string>>(argument(command, "with", call));
@@ -90,13 +100,13 @@ void open_url(std::string_view command, CommandCall& call, AppHandle& app) {
   const std::string what = "open url " + *url + (*with ? " with " + **with : std::string());
   auto done = answer_when_launched(std::move(call.replier), what);
   if (*with) {
-    open_with_program(**with, LaunchTarget{*url, *url}, std::move(done));
+    launcher.open_with(**with, LaunchTarget{*url, *url}, std::move(done));
   } else {
-    open_with_default_handler(*url, std::move(done));
+    launcher.open_default(*url, std::move(done));
   }
 }
 
-void open_path(std::string_view command, CommandCall& call, AppHandle& app) {
+void open_path(std::string_view command, CommandCall& call, AppHandle& app, const Launcher& launcher) {
   auto path = read_argument<std::string>(argument(command, "path", call));
   if (!path) return deliver_reply(std::move(call.replier), ReplyFailure{std::move(path).error()});
   auto with = read_argument<std::optional<std::string>>(argument(command, "with", call));
@@ -114,9 +124,9 @@ void open_path(std::string_view command, CommandCall& call, AppHandle& app) {
   }
   auto done = answer_when_launched(std::move(call.replier), what);
   if (*with) {
-    open_with_program(**with, LaunchTarget{file_uri(absolute), absolute}, std::move(done));
+    launcher.open_with(**with, LaunchTarget{file_uri(absolute), absolute}, std::move(done));
   } else {
-    open_with_default_handler(file_uri(absolute), std::move(done));
+    launcher.open_default(file_uri(absolute), std::move(done));
   }
 }
 
@@ -142,7 +152,7 @@ Result<std::vector<std::string>, CommandError> read_paths(const ArgumentRequest&
   return paths;
 }
 
-void reveal_item_in_dir(std::string_view command, CommandCall& call) {
+void reveal_item_in_dir(std::string_view command, CommandCall& call, const Launcher& launcher) {
   auto paths = read_paths(argument(command, "paths", call));
   if (!paths) return deliver_reply(std::move(call.replier), ReplyFailure{std::move(paths).error()});
   std::vector<std::string> absolute;
@@ -156,11 +166,21 @@ void reveal_item_in_dir(std::string_view command, CommandCall& call) {
     absolute.push_back(full);
     listed += (listed.empty() ? "" : ", ") + path;
   }
-  reveal_items(absolute, answer_when_launched(std::move(call.replier), "reveal " + listed));
+  launcher.reveal(absolute, answer_when_launched(std::move(call.replier), "reveal " + listed));
+}
+
+// Whether a new window's address may go to the desktop's default browser: by the opener's global
+// scope in the access table (deny entries first), as for a call that names no program.
+bool new_window_admitted(AppHandle& app, const std::string& address) {
+  const CallScopes scopes = app.call_scopes(kPluginName, std::nullopt);
+  const auto scope = read_opener_scope(scopes.global_allowed, scopes.global_denied);
+  return scope && scope_admits(*scope, {ScopeEntry::Target::Url, address, std::nullopt});
 }
 
 class OpenerPlugin final : public Plugin {
  public:
+  explicit OpenerPlugin(Launcher launcher) : launcher_(launcher) {}
+
   std::string_view name() const override { return kPluginName; }
 
   std::optional<std::string> initialization_script() const override {
@@ -168,7 +188,7 @@ class OpenerPlugin final : public Plugin {
   }
 
   // The opener takes no settings: JSON null (no entry in the manifest) or an empty object.
-  Status initialize(AppHandle&, const nlohmann::json& settings) override {
+  Status initialize(PluginHost&, const nlohmann::json& settings) override {
     if (!settings.is_null() && !(settings.is_object() && settings.empty())) {
       const std::string detail =
           settings.is_object()
@@ -181,13 +201,26 @@ class OpenerPlugin final : public Plugin {
     return ok_status();
   }
 
-  bool handle(std::string_view command, CommandCall& call, AppHandle& app) override {
+  // A user's request for a new window opens the address in the desktop's default browser where the
+  // scope admits it; no page ever gets a window of its own.
+  void webview_created(PluginHost& host, Webview& view) override {
+    if (launcher_.follow_new_windows == nullptr) return;
+    launcher_.follow_new_windows(view, [&host, open = launcher_.open_default](const std::string& address) {
+      if (!new_window_admitted(host, address)) return false;
+      open(address, [address](std::optional<std::string> error) {
+        if (error) std::fprintf(stderr, "the link %s was not opened: %s\n", address.c_str(), error->c_str());
+      });
+      return true;
+    });
+  }
+
+  bool handle(std::string_view command, CommandCall& call, PluginHost& app) override {
     if (command == "open_url") {
-      open_url(command, call, app);
+      open_url(command, call, app, launcher_);
     } else if (command == "open_path") {
-      open_path(command, call, app);
+      open_path(command, call, app, launcher_);
     } else if (command == "reveal_item_in_dir") {
-      reveal_item_in_dir(command, call);
+      reveal_item_in_dir(command, call, launcher_);
     } else {
       return false;
     }
@@ -199,13 +232,14 @@ class OpenerPlugin final : public Plugin {
   // so that a handler installed while the program runs is used; there is nothing to keep.
   void set_up() { set_up_ = true; }
 
+  Launcher launcher_;
   bool set_up_ = false;
 };
 
 }  // namespace
 
-std::unique_ptr<Plugin> create_plugin() {
-  return std::make_unique<OpenerPlugin>();
+std::unique_ptr<Plugin> make_plugin(Launcher launcher) {
+  return std::make_unique<OpenerPlugin>(launcher);
 }
 
 }  // namespace vireo::opener

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "opener/opener_launch.hpp"
+#include "plugins/opener/opener_launch.hpp"
 
 namespace vireo::opener {
 

@@ -11,11 +11,12 @@
 #include <array>
 #include <memory>
 
-#include "builtin/builtin_plugins.hpp"
-#include "builtin/plugin_request.hpp"
-#include "vireo/argument_lists.hpp"
-#include "vireo/base_directory.hpp"
-#include "vireo/posix_path.hpp"
+#include "core/argument_lists.hpp"
+#include "core/gobject_ptr.hpp"
+#include "plugins/path/base_directory.hpp"
+#include "plugins/path/path_plugin.hpp"
+#include "plugins/path/posix_path.hpp"
+#include "plugins/plugin_request.hpp"
 
 namespace vireo::plugins {
 namespace {
@@ -45,7 +46,7 @@ PluginAnswer resolve_directory(const PluginRequest& request) {
                                        "unknown variant `" + *name + "`, expected one of " + expected));
   }
   auto base = base_directory_path(*directory, read_desktop_directories(),
-                                  request.app.manifest().configuration.identifier);
+                                  request.host.manifest().configuration.identifier);
   if (!base) return failure(base.error().debug);
   if (!*relative || (*relative)->empty()) return json(*base);
   const std::string parts[] = {*base, **relative};
@@ -55,7 +56,7 @@ PluginAnswer resolve_directory(const PluginRequest& request) {
 PluginAnswer resolve(const PluginRequest& request) {
   auto paths = request.read<std::vector<std::string>>("paths");
   if (!paths) return failure(std::move(paths).error());
-  std::unique_ptr<char, decltype(&g_free)> cwd(g_get_current_dir(), &g_free);
+  GCharPtr cwd(g_get_current_dir());
   return json(posix_path::resolve(*paths, cwd.get()));
 }
 

@@ -4,8 +4,8 @@
 #include <array>
 #include <memory>
 
-#include "builtin/builtin_plugins.hpp"
-#include "builtin/plugin_request.hpp"
+#include "plugins/plugin_request.hpp"
+#include "plugins/resources/resources_plugin.hpp"
 
 namespace vireo::plugins {
 namespace {
@@ -13,8 +13,7 @@ namespace {
 PluginAnswer close(const PluginRequest& request) {
   auto rid = request.read<std::uint32_t>("rid");
   if (!rid) return failure(std::move(rid).error());
-  if (!request.app.record.resources.close(*rid))
-    return failure("no resource with id " + std::to_string(*rid));
+  if (!request.host.resources().close(*rid)) return failure("no resource with id " + std::to_string(*rid));
   return nlohmann::json();
 }
 
