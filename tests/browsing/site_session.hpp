@@ -26,10 +26,8 @@ class SiteSession {
   // `gtk_theme` as GTK_THEME ("Adwaita:dark" makes pages prefer the dark scheme); empty keeps the default.
   explicit SiteSession(const std::string& gtk_theme = "") {
     e2e::ChildOptions options;
-    options.set_env = {{"DISPLAY", display_.name()},
-                       {"XDG_DATA_HOME", home_.path() + "/data"},
-                       {"XDG_CACHE_HOME", home_.path() + "/cache"},
-                       {"XDG_CONFIG_HOME", home_.path() + "/config"}};
+    options.set_env = e2e::xdg_home_under(home_);
+    options.set_env["DISPLAY"] = display_.name();
     if (!gtk_theme.empty()) options.set_env["GTK_THEME"] = gtk_theme;
     app_ = std::make_unique<e2e::ChildProcess>(VELMORA_SITE_TEST, std::vector<std::string>{}, options);
     auto client = display_.wait_for_client(app_->pid(), 30s);

@@ -52,7 +52,7 @@ TEST(DroppedCalls, BigKeylessBodiesAreLetGoAndTheProgramKeepsWorking) {
   site.serve("/second", {200, "text/html", {}, kSecondPage});
   e2e::TempDir home;
   e2e::ChildOptions options;
-  options.set_env = {{"XDG_DATA_HOME", home.path() + "/data"}, {"XDG_CACHE_HOME", home.path() + "/cache"}};
+  options.set_env = e2e::xdg_home_under(home);
   e2e::ChildProcess app(VIREO_TEST_HOST, {site.origin() + "/"}, options);
 
   ASSERT_TRUE(site.wait_for("/ready", 60s)) << app.standard_error();

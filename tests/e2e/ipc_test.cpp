@@ -40,7 +40,7 @@ ProbeRun run_probe(Origin origin, const std::string& probe) {
   site.serve("/probe.js", {200, "text/javascript", {}, read_page("probe.js")});
   e2e::TempDir home;
   e2e::ChildOptions options;
-  options.set_env = {{"XDG_DATA_HOME", home.path() + "/data"}, {"XDG_CACHE_HOME", home.path() + "/cache"}};
+  options.set_env = e2e::xdg_home_under(home);
   const std::string query = "probe.html?case=" + probe + "&report=" + site.origin();
   const std::string url =
       origin == Origin::Local ? "vireo://localhost/" + query : site.origin() + "/" + query;

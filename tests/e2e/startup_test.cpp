@@ -22,7 +22,7 @@ std::regex main_thread_report(const std::string& message_start) {
 e2e::ChildOptions without_display(const e2e::TempDir& home) {
   e2e::ChildOptions options;
   options.unset_env = {"DISPLAY", "WAYLAND_DISPLAY", "VIREO_BACKTRACE"};
-  options.set_env = {{"XDG_DATA_HOME", home.path() + "/data"}, {"XDG_CACHE_HOME", home.path() + "/cache"}};
+  options.set_env = e2e::xdg_home_under(home);
   return options;
 }
 

@@ -21,7 +21,7 @@ TEST(ThreadAnswers, ReachTheMainLoopOrNothingAcrossReloadsCloseAndTeardown) {
   e2e::LoopbackServer site;
   e2e::TempDir home;
   e2e::ChildOptions options;
-  options.set_env = {{"XDG_DATA_HOME", home.path() + "/data"}, {"XDG_CACHE_HOME", home.path() + "/cache"}};
+  options.set_env = e2e::xdg_home_under(home);
   const std::string url = "vireo://localhost/late.html?report=" + site.origin() +
                           "&reloads=" + std::to_string(kReloads) + "&held=" + std::to_string(kHeld);
   e2e::ChildProcess app(VIREO_TEST_HOST, {url, "--pages", E2E_PAGES_DIR, "--thread-answers"}, options);

@@ -176,9 +176,7 @@ std::string media_page() {
 
 e2e::ChildOptions isolated_home(const e2e::TempDir& home) {
   e2e::ChildOptions options;
-  options.set_env = {{"XDG_DATA_HOME", home.path() + "/data"},
-                     {"XDG_CACHE_HOME", home.path() + "/cache"},
-                     {"XDG_CONFIG_HOME", home.path() + "/config"}};
+  options.set_env = e2e::xdg_home_under(home);
   return options;
 }
 

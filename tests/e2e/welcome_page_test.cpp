@@ -16,7 +16,7 @@ TEST(WelcomePage, GreetsWhatWasTypedAndShowsItAsText) {
   e2e::LoopbackServer reports;
   e2e::TempDir home;
   e2e::ChildOptions options;
-  options.set_env = {{"XDG_DATA_HOME", home.path() + "/data"}, {"XDG_CACHE_HOME", home.path() + "/cache"}};
+  options.set_env = e2e::xdg_home_under(home);
   e2e::ChildProcess app(
       VIREO_TEST_HOST,
       {"index.html#report=" + reports.origin(), "--inject", E2E_PAGES_DIR "/welcome-driver.js"}, options);

@@ -108,9 +108,7 @@ TEST(Install, TheInstalledProgramOpensItsWindowWithTheEntrysWmClass) {
   // The installed program shows the product site; whether that loads does not matter here.
   e2e::TempDir home;
   e2e::ChildOptions options;
-  options.set_env = {{"XDG_DATA_HOME", home.path() + "/data"},
-                     {"XDG_CACHE_HOME", home.path() + "/cache"},
-                     {"XDG_CONFIG_HOME", home.path() + "/config"}};
+  options.set_env = e2e::xdg_home_under(home);
   e2e::ChildProcess app(prefix.path() + "/bin/velmora", {}, options);
   e2e::X11Display x;
   // The class of the window that stays: one seen while the program starts may be gone when read.

@@ -137,4 +137,10 @@ std::string ChildProcess::standard_error() const {
   return read_file(err_path_);
 }
 
+std::map<std::string, std::string> xdg_home_under(const TempDir& home) {
+  return {{"XDG_DATA_HOME", home.path() + "/data"},
+          {"XDG_CACHE_HOME", home.path() + "/cache"},
+          {"XDG_CONFIG_HOME", home.path() + "/config"}};
+}
+
 }  // namespace e2e

@@ -60,4 +60,8 @@ class TempDir {
   std::string path_;
 };
 
+// The XDG data, cache and configuration folders of a child set to folders under `home`, so that a
+// program under test keeps its cookies, storage and caches apart from every other test's.
+std::map<std::string, std::string> xdg_home_under(const TempDir& home);
+
 }  // namespace e2e

@@ -65,10 +65,8 @@ HostSession::HostSession(const std::string& query, const SessionOptions& options
   site_.serve("/calls.js", {200, "text/javascript", {}, read_page("calls.js")});
   if (options.pointer) display_->move_pointer(options.pointer->first, options.pointer->second);
   ChildOptions child;
-  child.set_env = {{"DISPLAY", display_->name()},
-                   {"XDG_DATA_HOME", home_.path() + "/data"},
-                   {"XDG_CACHE_HOME", home_.path() + "/cache"},
-                   {"XDG_CONFIG_HOME", home_.path() + "/config"}};
+  child.set_env = xdg_home_under(home_);
+  child.set_env["DISPLAY"] = display_->name();
   for (const auto& [name, value] : options.env) child.set_env[name] = value;
   const std::string page = "calls.html?report=" + site_.origin() + "&" + query;
   const std::string url =
