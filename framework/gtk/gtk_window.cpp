@@ -194,8 +194,4 @@ void set_menu_bar(Window& window, GtkWidget* bar, GtkAccelGroup* accelerators) {
   static_cast<WindowHost&>(window).set_menu_bar(bar, accelerators);
 }
 
-GtkWidget* menu_bar(Window& window) {
-  return static_cast<WindowHost&>(window).menu_bar();
-}
-
 }  // namespace vireo::gtk

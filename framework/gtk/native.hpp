@@ -15,6 +15,5 @@ WebKitWebView* native_web_view(Webview& view);
 // Shows `bar` (a GtkMenuBar, taken with a reference of its own) above the window's web view in place
 // of the current one, with `accelerators` as the window's menu accelerators; nullptr removes both.
 void set_menu_bar(Window& window, GtkWidget* bar, GtkAccelGroup* accelerators);
-GtkWidget* menu_bar(Window& window);
 
 }  // namespace vireo::gtk

@@ -133,17 +133,6 @@ GtkWidget* draw_item(const std::shared_ptr<MenuNode>& node, const MenuDrawing& d
   return nullptr;
 }
 
-void toggle_fullscreen(GtkWindow* window) {
-  GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
-  const bool fullscreen =
-      gdk_window != nullptr && (gdk_window_get_state(gdk_window) & GDK_WINDOW_STATE_FULLSCREEN) != 0;
-  if (fullscreen) {
-    gtk_window_unfullscreen(window);
-  } else {
-    gtk_window_fullscreen(window);
-  }
-}
-
 void show_about(PluginHost& host, GtkWindow* window, const MenuNode& node) {
   const AboutMetadata about = node.about.value_or(AboutMetadata{});
   const auto& configuration = host.manifest().configuration;
@@ -176,7 +165,6 @@ void draw_menu_items(const MenuNode& menu, GtkMenuShell* shell, const MenuDrawin
 }
 
 void run_predefined(PluginHost& host, Window& target, const MenuNode& node) {
-  GtkWindow* window = gtk::native_window(target);
   const auto edit = [&](const char* command) {
     webkit_web_view_execute_editing_command(gtk::native_web_view(target.webview()), command);
   };
@@ -194,16 +182,15 @@ void run_predefined(PluginHost& host, Window& target, const MenuNode& node) {
     case PredefinedItem::Redo:
       return edit(WEBKIT_EDITING_COMMAND_REDO);
     case PredefinedItem::Minimize:
-      return gtk_window_iconify(window);
+      return target.act(WindowAction::Minimize);
     case PredefinedItem::Maximize:
-      if (gtk_window_is_maximized(window)) return gtk_window_unmaximize(window);
-      return gtk_window_maximize(window);
+      return target.act(WindowAction::ToggleMaximize);
     case PredefinedItem::Fullscreen:
-      return toggle_fullscreen(window);
+      return target.set(WindowSetting::Fullscreen, !target.is(WindowQuery::Fullscreen));
     case PredefinedItem::CloseWindow:
-      return gtk_window_close(window);
+      return target.act(WindowAction::Close);
     case PredefinedItem::About:
-      return show_about(host, window, node);
+      return show_about(host, gtk::native_window(target), node);
     default:
       return;  // separators and the items this platform leaves out
   }
@@ -220,7 +207,7 @@ class GtkMenuSurface final : public MenuSurface {
 
   void show_menu_bar(PluginHost& host, Window& window, const std::shared_ptr<MenuNode>& menu) override {
     if (!menu) {
-      if (gtk::menu_bar(window) != nullptr) gtk::set_menu_bar(window, nullptr, nullptr);
+      gtk::set_menu_bar(window, nullptr, nullptr);
       return;
     }
     auto accelerators = GObjectPtr<GtkAccelGroup>::adopt(gtk_accel_group_new());
