@@ -153,7 +153,9 @@ class PluginHost : public AppHandle {
   virtual Plugin* find_plugin(std::string_view name) const = 0;
   // Ends the event loop with `code`.
   virtual void quit(int code) = 0;
-  // Runs `work` from the main loop once the current call and signal are over.
+  // Runs `work` from the main loop once the current call and signal are over. Work that has not run
+  // when the host goes is dropped before the plug-ins are destroyed, so `work` may hold a plug-in's
+  // `this`.
   virtual void run_later(std::function<void()> work) = 0;
 
   // The window whose label is `label`, or nothing.

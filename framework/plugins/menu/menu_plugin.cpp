@@ -90,8 +90,8 @@ class MenuPlugin final : public Plugin, public MenuClicks {
   std::unique_ptr<MenuSurface> surface_;
   std::shared_ptr<MenuNode> app_menu_;
   std::map<std::string, std::shared_ptr<MenuNode>, std::less<>> window_menus_;
-  // A redraw asked for once the current signal is over, until it runs; goes with the plug-in.
-  std::shared_ptr<bool> redraw_pending_;
+  // Whether a redraw is asked for once the current signal is over and has not run yet.
+  bool redraw_pending_ = false;
 };
 
 using Command = CommandEntry<MenuHandlerFn>;
@@ -122,7 +122,6 @@ constexpr std::array kCommands{
 };
 
 bool MenuPlugin::handle(std::string_view command, CommandCall& call, PluginHost& host) {
-  host_ = &host;
   return answer_from_table(kCommands, PluginRequest{kPlugin, command, call, host}, *this);
 }
 
@@ -443,10 +442,9 @@ void MenuPlugin::redraw() {
 
 void MenuPlugin::redraw_later() {
   if (redraw_pending_) return;
-  redraw_pending_ = std::make_shared<bool>(true);
-  host_->run_later([this, pending = std::weak_ptr<bool>(redraw_pending_)] {
-    if (pending.expired()) return;  // the plug-in has gone
-    redraw_pending_.reset();
+  redraw_pending_ = true;
+  host_->run_later([this] {  // the host drops work not yet run before it destroys the plug-ins
+    redraw_pending_ = false;
     redraw();
   });
 }
