@@ -71,9 +71,11 @@ std::vector<nlohmann::json> joined(const std::vector<nlohmann::json>& first,
   return all;
 }
 
-// The scope values granted for this call, command's own and global, read as entries.
-Result<OpenerScope, std::string> call_scope(const CommandCall& call, AppHandle& app) {
-  const CallScopes scopes = app.call_scopes(kPluginName, call.grants);
+// The scope values granted for a call with `grants`, the command's own and the global ones, read as
+// entries; with no grants, the global ones alone.
+Result<OpenerScope, std::string> call_scope(const std::optional<std::vector<CommandGrant>>& grants,
+                                            AppHandle& app) {
+  const CallScopes scopes = app.call_scopes(kPluginName, grants);
   return read_opener_scope(joined(scopes.command_allowed, scopes.global_allowed),
                            joined(scopes.command_denied, scopes.global_denied));
 }
@@ -81,7 +83,7 @@ Result<OpenerScope, std::string> call_scope(const CommandCall& call, AppHandle& 
 // Nothing when the scope admits the request; else the text the call is refused with.
 std::optional<std::string> scope_refusal(const CommandCall& call, AppHandle& app, const OpenRequest& tested,
                                          const OpenRequest& shown) {
-  auto scope = call_scope(call, app);
+  auto scope = call_scope(call.grants, app);
   if (!scope) return std::move(scope).error();
   if (!scope_admits(*scope, tested)) return refusal_text(shown);
   return std::nullopt;
@@ -172,8 +174,7 @@ void reveal_item_in_dir(std::string_view command, CommandCall& call, const Launc
 // Whether a new window's address may go to the desktop's default browser: by the opener's global
 // scope in the access table (deny entries first), as for a call that names no program.
 bool new_window_admitted(AppHandle& app, const std::string& address) {
-  const CallScopes scopes = app.call_scopes(kPluginName, std::nullopt);
-  const auto scope = read_opener_scope(scopes.global_allowed, scopes.global_denied);
+  const auto scope = call_scope(std::nullopt, app);
   return scope && scope_admits(*scope, {ScopeEntry::Target::Url, address, std::nullopt});
 }
 
@@ -204,7 +205,6 @@ class OpenerPlugin final : public Plugin {
   // A user's request for a new window opens the address in the desktop's default browser where the
   // scope admits it; no page ever gets a window of its own.
   void webview_created(PluginHost& host, Webview& view) override {
-    if (launcher_.follow_new_windows == nullptr) return;
     launcher_.follow_new_windows(view, [&host, open = launcher_.open_default](const std::string& address) {
       if (!new_window_admitted(host, address)) return false;
       open(address, [address](std::optional<std::string> error) {
