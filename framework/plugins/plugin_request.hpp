@@ -3,8 +3,7 @@
 //
 // A handler reads its arguments with the router's argument reader, so that argument errors read
 // "invalid args `<key>` for command `<command>`: ...", and returns its answer: a JSON value, raw
-// bytes (bytes_answer), or a failure. A handler that can answer only once some work is done takes
-// the replier with answer_later() and answers through deliver_answer when the work ends.
+// bytes (bytes_answer), or a failure.
 #pragma once
 
 #include <cstdint>
@@ -43,8 +42,6 @@ struct PluginRequest {
   }
   // The web view that made the call.
   const WebviewIdentity& source() const { return *call.message.source; }
-  // Takes the call's replier; the answer the handler then returns goes nowhere.
-  CommandReplier answer_later() const { return std::move(call.replier); }
 };
 
 // A command's failure: the error the page receives.
