@@ -19,7 +19,7 @@
 
 #include "core/version.hpp"
 #include "plugins/app/app_plugin.hpp"
-#include "plugins/event/events.hpp"
+#include "plugins/event/event_plugin.hpp"
 #include "plugins/plugin_request.hpp"
 
 namespace vireo::plugins {
@@ -54,9 +54,8 @@ class AppPlugin final : public Plugin {
   PluginAnswer supports_multiple_windows(const PluginRequest&) { return json(true); }
 
   PluginAnswer register_listener(const PluginRequest& r) {
-    auto event = r.read<std::string>("event");
+    auto event = read_event_name(r);
     if (!event) return failure(std::move(event).error());
-    if (!is_valid_event_name(*event)) return failure(invalid_event_name_text(*event));
     auto handler = r.read<std::uint32_t>("handler");
     if (!handler) return failure(std::move(handler).error());
     const std::uint32_t id = next_id_++;

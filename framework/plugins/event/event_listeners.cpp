@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "vireo/ipc.hpp"
+
 namespace vireo {
 
 bool is_valid_event_name(std::string_view name) {
@@ -12,8 +14,7 @@ bool is_valid_event_name(std::string_view name) {
 }
 
 std::string invalid_event_name_text(std::string_view name) {
-  return "invalid event name " +
-         nlohmann::json(std::string(name)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
+  return "invalid event name " + json_string_text(name) +
          ": an event name is made of ASCII letters, digits, '-', '/', ':' and '_'";
 }
 

@@ -5,17 +5,13 @@
 #include <vector>
 
 namespace vireo::plugins {
-namespace {
 
-// The event name argument, checked.
-Result<std::string, CommandError> event_name(const PluginRequest& request) {
+Result<std::string, CommandError> read_event_name(const PluginRequest& request) {
   auto name = request.read<std::string>("event");
   if (!name) return std::move(name).error();
   if (!is_valid_event_name(*name)) return CommandError(invalid_event_name_text(*name));
   return std::move(name).value();
 }
-
-}  // namespace
 
 EventPlugin& EventPlugin::of(AppHandle& app) {
   return dynamic_cast<EventPlugin&>(*app.find_plugin("event"));
@@ -38,7 +34,7 @@ bool EventPlugin::handle(std::string_view command, CommandCall& call, PluginHost
 }
 
 PluginAnswer EventPlugin::on_listen(const PluginRequest& request) {
-  auto event = event_name(request);
+  auto event = read_event_name(request);
   if (!event) return failure(std::move(event).error());
   auto handler = request.read<std::uint32_t>("handler");
   if (!handler) return failure(std::move(handler).error());
@@ -50,7 +46,7 @@ PluginAnswer EventPlugin::on_listen(const PluginRequest& request) {
 }
 
 PluginAnswer EventPlugin::on_unlisten(const PluginRequest& request) {
-  auto event = event_name(request);
+  auto event = read_event_name(request);
   if (!event) return failure(std::move(event).error());
   auto id = request.read<std::uint32_t>("eventId");
   if (!id) return failure(std::move(id).error());
@@ -65,7 +61,7 @@ PluginAnswer EventPlugin::emit_from_page(const PluginRequest& request, bool targ
     if (!label) return failure(std::move(label).error());
     target = std::move(label).value();
   }
-  auto event = event_name(request);
+  auto event = read_event_name(request);
   if (!event) return failure(std::move(event).error());
   auto payload = find_optional_argument_value(request.argument("payload"));
   if (!payload) return failure(std::move(payload).error());

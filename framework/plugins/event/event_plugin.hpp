@@ -46,4 +46,8 @@ class EventPlugin final : public Plugin {
 
 std::unique_ptr<Plugin> make_event_plugin();
 
+// The call's "event" argument, a valid event name; else the argument error, or the
+// invalid_event_name_text error. For every command that takes an event name.
+Result<std::string, CommandError> read_event_name(const PluginRequest& request);
+
 }  // namespace vireo::plugins
