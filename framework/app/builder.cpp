@@ -3,7 +3,6 @@
 #include "app/builder_parts.hpp"
 #include "app/builtin_plugins.hpp"
 #include "core/invoke_key.hpp"
-#include "core/page_scripts.hpp"
 #include "vireo/app.hpp"
 
 namespace vireo {
@@ -15,7 +14,6 @@ bool DecliningRouter::route(CommandCall call) {
 
 Builder::Builder() : parts_(std::make_unique<Parts>()) {
   parts_->invoke_key = generate_invoke_key();
-  parts_->bridge_script = render_bridge_script(parts_->invoke_key);
   parts_->builtin = make_builtin_plugins();
   parts_->router = std::make_unique<DecliningRouter>();
   parts_->setup = [](AppHandle&) { return ok_status(); };

@@ -11,7 +11,6 @@ namespace vireo {
 
 struct Builder::Parts {
   std::string invoke_key;
-  std::string bridge_script;
   // The framework's own plug-ins in their order, the channel plug-in last (app/builtin_plugins.hpp).
   std::vector<std::unique_ptr<Plugin>> builtin;
   // The application's plug-ins, in the order the builder added them.

@@ -1,5 +1,6 @@
 #include <nlohmann/json.hpp>
 
+#include "core/access_test.hpp"
 #include "core/page_scripts.hpp"
 #include "vireo/app.hpp"
 
@@ -26,14 +27,28 @@ std::string js_string(std::string_view text) {
   return nlohmann::json(std::string(text)).dump();
 }
 
+// `origin` as a page's window.origin writes it: no port where it is the scheme's default.
+std::string page_origin(const WebOrigin& origin) {
+  std::string text = origin.scheme + "://" + origin.host;
+  const WebOrigin without_port{origin.scheme, origin.host, std::nullopt};
+  if (origin.port && origin.port != without_port.effective_port()) text += ":" + std::to_string(*origin.port);
+  return text;
+}
+
 }  // namespace
 
-std::string render_bridge_script(std::string_view invoke_key) {
+std::string local_origins_literal(const OriginRules& rules) {
+  nlohmann::json origins = nlohmann::json::array({kAppOrigin});
+  if (rules.frontend_address) origins.push_back(page_origin(*rules.frontend_address));
+  return origins.dump();
+}
+
+std::string render_bridge_script(std::string_view invoke_key, const OriginRules& rules) {
   std::string script(scripts::kBridgeTemplate);
   replace_all(script, "__VIREO_PROCESS_MESSAGE__", kProcessMessage);
   replace_all(script, "__VIREO_OS_NAME__", js_string(kOsName));
   replace_all(script, "__VIREO_CHANNEL_FETCH__", js_string(kChannelFetchCommand));
-  replace_all(script, "__VIREO_APP_ORIGIN__", js_string(kAppOrigin));
+  replace_all(script, "__VIREO_LOCAL_ORIGINS__", local_origins_literal(rules));
   replace_all(script, "__VIREO_INVOKE_KEY__", js_string(invoke_key));
   return script;
 }

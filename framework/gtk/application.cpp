@@ -9,6 +9,7 @@
 
 #include "app/builder_parts.hpp"
 #include "app_state.hpp"
+#include "core/page_scripts.hpp"
 #include "gtk_window.hpp"
 #include "main_thread.hpp"
 #include "scheme_registry.hpp"
@@ -128,11 +129,11 @@ Result<Application> build(Builder builder, ApplicationManifest manifest) {
   record.manifest = std::move(manifest);
   record.router = std::move(parts.router);
   record.invoke_key = std::move(parts.invoke_key);
-  record.bridge_script = std::move(parts.bridge_script);
   record.setup = std::move(parts.setup);
   record.access = std::make_unique<AccessTable>(std::move(record.manifest.resolved_access));
   record.manifest.resolved_access = ResolvedAccess{};
   record.origin_rules = OriginRules::for_configuration(record.manifest.configuration);
+  record.bridge_script = render_bridge_script(record.invoke_key, record.origin_rules);
 
   // The event loop, on this thread: answers from other threads are queued to it. GTK is given no
   // command-line arguments: the program interprets none.

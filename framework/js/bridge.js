@@ -10,7 +10,7 @@
   const osName = __VIREO_OS_NAME__;
   const channelFetchCommand = __VIREO_CHANNEL_FETCH__;
   const processIpcMessage = __VIREO_PROCESS_MESSAGE__;
-  const appOrigin = __VIREO_APP_ORIGIN__;
+  const localOrigins = __VIREO_LOCAL_ORIGINS__;
 
   const callbacks = new Map();
 
@@ -95,7 +95,7 @@
 
   // Native code reads the request bodies of the application's own pages, and that read crashes
   // WebKitGTK when the body holds a Blob or a file (framework/gtk/webkit_body_read.hpp). So in frames
-  // of the application's own origin, fetch() and XMLHttpRequest bound for the ipc scheme never send
+  // of the application's own origins, fetch() and XMLHttpRequest bound for the ipc scheme never send
   // such a body: fetch sends its bytes instead, XMLHttpRequest refuses it. A script that deliberately
   // gets past these wrappers (a worker's own fetch, say) can still crash its own program.
   function guardIpcBodies() {
@@ -154,7 +154,7 @@
       return originalSend.apply(this, arguments);
     };
   }
-  if (window.origin === appOrigin) guardIpcBodies();
+  if (localOrigins.includes(window.origin)) guardIpcBodies();
 
   const internals = Object.freeze({
     invoke,

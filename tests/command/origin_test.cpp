@@ -1,7 +1,10 @@
 // Which callers count as local: the Origin header a page cannot forge, classified strictly.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "core/access_test.hpp"
+#include "core/page_scripts.hpp"
 
 namespace {
 
@@ -97,6 +100,35 @@ TEST(ClassifyOrigin, AnIpv6FrontendAddressMatchesTheOriginItsPagesSend) {
   const std::string other = "http://[::2]:1420";
   EXPECT_TRUE(vireo::classify_origin(&own, rules).local);
   EXPECT_FALSE(vireo::classify_origin(&other, rules).local);
+}
+
+// The page scripts act in the pages native code takes as local: each origin they are given is one a
+// page there reads as window.origin (no default port, host in lower case), and classifies local.
+TEST(ClassifyOrigin, ThePageScriptsAreGivenExactlyTheLocalOrigins) {
+  const struct {
+    std::optional<vireo::Frontend> frontend;
+    nlohmann::json origins;
+  } table[] = {
+      {std::nullopt, {"vireo://localhost"}},
+      {vireo::FrontendFolder{"../dist"}, {"vireo://localhost"}},
+      {vireo::Url::parse("http://localhost:1420/").value(), {"vireo://localhost", "http://localhost:1420"}},
+      {vireo::Url::parse("https://App.Example:443/start").value(),
+       {"vireo://localhost", "https://app.example"}},
+      {vireo::Url::parse("http://127.0.0.1:80").value(), {"vireo://localhost", "http://127.0.0.1"}},
+      {vireo::Url::parse("http://[::1]:1420/").value(), {"vireo://localhost", "http://[::1]:1420"}},
+  };
+  for (const auto& row : table) {
+    vireo::AppConfiguration configuration;
+    configuration.build.frontend = row.frontend;
+    const auto rules = vireo::OriginRules::for_configuration(configuration);
+    const auto origins = nlohmann::json::parse(vireo::local_origins_literal(rules));
+    EXPECT_EQ(origins, row.origins);
+    for (const auto& origin : origins) {
+      const std::string header = origin.get<std::string>();
+      EXPECT_TRUE(vireo::classify_origin(&header, rules).local) << header;
+    }
+    EXPECT_NE(vireo::render_bridge_script("key", rules).find(origins.dump()), std::string::npos);
+  }
 }
 
 TEST(ClassifyOrigin, AFolderFrontendAddsNothing) {

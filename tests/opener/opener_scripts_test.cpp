@@ -177,6 +177,24 @@ TEST_F(OpenerScripts, TheLinkOpenerLeavesEveryClickOfARemotePageAlone) {
   }
 }
 
+// With the front-end given as an address, its pages are the application's own too.
+TEST_F(OpenerScripts, TheLinkOpenerActsInPagesOfTheFrontendAddress) {
+  vireo::AppConfiguration configuration;
+  configuration.build.frontend = vireo::Url::parse("https://page.example/").value();
+  ScriptedView view({kRecordingBridge, vireo::opener::link_opener_script(configuration)});
+  view.load(kLinks, kRemoteBase);
+  json outcome = view.call(click("blank"));
+  EXPECT_EQ(
+      outcome["calls"],
+      json::array({json::array({"plugin:opener|open_url", {{"url", "https://velmora.app/docs?x=1"}}})}));
+  EXPECT_EQ(outcome["cancelled"], true);
+
+  view.load(kLinks, "https://other.example/dir/");
+  outcome = view.call(click("blank"));
+  EXPECT_EQ(outcome["calls"], json::array());
+  EXPECT_EQ(outcome["cancelled"], false);
+}
+
 TEST_F(OpenerScripts, ALinkOpenerWithoutTheBridgeLeavesClicksAlone) {
   ScriptedView view({vireo::opener::link_opener_script()});
   view.load(R"html(<a id="blank" href="https://velmora.app/" target="_blank">x</a>)html");

@@ -1,5 +1,5 @@
 // The opener's external link opener. Injected into every frame of every page at document start. In
-// a frame of the application's own origin, a click on a link that would leave the page for another
+// a frame of the application's own origins, a click on a link that would leave the page for another
 // window (target "_blank", Ctrl, Shift or Meta held, or the middle button) to an http, https, mailto
 // or tel address is cancelled and handed to the opener, which opens it with the desktop's default
 // handler when the access table and its scope allow. Other clicks are left alone. Frames of other
@@ -8,11 +8,11 @@
 // navigation instead, so that each click opens at most once.
 (function () {
   'use strict';
-  const appOrigin = 'vireo://localhost';
+  const localOrigins = __VIREO_LOCAL_ORIGINS__;
   const externalProtocols = ['http:', 'https:', 'mailto:', 'tel:'];
   const middleButton = 1;
 
-  if (window.origin !== appOrigin) return;
+  if (!localOrigins.includes(window.origin)) return;
 
   function linkOf(event) {
     const path = typeof event.composedPath === 'function' ? event.composedPath() : [];

@@ -184,12 +184,11 @@ class OpenerPlugin final : public Plugin {
 
   std::string_view name() const override { return kPluginName; }
 
-  std::optional<std::string> initialization_script() const override {
-    return std::string(link_opener_script());
-  }
+  // Known once the plug-in is initialised: the application's own pages come from its configuration.
+  std::optional<std::string> initialization_script() const override { return link_opener_; }
 
   // The opener takes no settings: JSON null (no entry in the manifest) or an empty object.
-  Status initialize(PluginHost&, const nlohmann::json& settings) override {
+  Status initialize(PluginHost& host, const nlohmann::json& settings) override {
     if (!settings.is_null() && !(settings.is_object() && settings.empty())) {
       const std::string detail =
           settings.is_object()
@@ -199,6 +198,7 @@ class OpenerPlugin final : public Plugin {
                                                nlohmann::json("invalid settings: " + detail).dump() + ")"};
     }
     if (!set_up_) set_up();
+    link_opener_ = link_opener_script(host.manifest().configuration);
     return ok_status();
   }
 
@@ -234,6 +234,7 @@ class OpenerPlugin final : public Plugin {
 
   Launcher launcher_;
   bool set_up_ = false;
+  std::optional<std::string> link_opener_;
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "vireo/app.hpp"
@@ -13,8 +14,10 @@ namespace vireo::opener {
 // opener; its commands are "open_url", "open_path" and "reveal_item_in_dir".
 std::unique_ptr<Plugin> create_plugin();
 
-// The external link opener, injected into every frame of every page.
-std::string_view link_opener_script();
+// The external link opener of an application of `configuration`, injected into every frame of every
+// page. It acts in the application's own pages: those of "vireo://localhost", and of the front-end's
+// address when the configuration gives the front-end as one.
+std::string link_opener_script(const AppConfiguration& configuration = {});
 
 // The opener's page API: adds window.__VIREO__.opener (openUrl, openPath, revealItemInDir) when
 // window.__VIREO__ exists. Meant as a text of the manifest's page API scripts, after the
