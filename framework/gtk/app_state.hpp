@@ -68,7 +68,8 @@ struct Application::State final : public PluginHost {
   void quit(int code) override;
   void run_later(std::function<void()> work) override;
 
-  // Called by a window host when its page goes: it starts another load, or the view is destroyed.
+  // Called by a window host when its page goes: another document replaces it, or the view is
+  // destroyed.
   void page_ended(std::uint64_t webview_id);
   // Called by a window host once its web view exists, before it loads anything.
   void webview_created(Webview& view);

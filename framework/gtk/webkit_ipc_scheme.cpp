@@ -67,7 +67,7 @@ void IpcTransport::on_request(WebKitURISchemeRequest* request, gpointer data) {
 }
 
 void IpcTransport::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
-  if (event != WEBKIT_LOAD_STARTED) return;
+  if (event != WEBKIT_LOAD_COMMITTED) return;
   auto& views = static_cast<IpcTransport*>(self)->views_;
   if (auto it = views.find(view); it != views.end()) it->second.pending.clear();
 }

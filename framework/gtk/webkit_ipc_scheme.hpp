@@ -1,10 +1,10 @@
 // The transport of command calls: the "ipc" URI scheme. Each request is tested from its method,
 // address and headers (the body is read only once the call is admitted), then dispatched; the
-// answer finishes the request. Requests are kept per web view and let go when the view starts a new
-// load or is destroyed, because WebKit reports neither to the scheme handler. A dropped call (one
-// without this run's key) is finished at once with a plain load failure: WebKit keeps a request's
-// whole body in this process until the request is finished, so holding dropped calls would let any
-// page pile up memory here.
+// answer finishes the request. Requests are kept per web view and let go when a new document
+// replaces the view's page or the view is destroyed, because WebKit reports neither to the scheme
+// handler. A dropped call (one without this run's key) is finished at once with a plain load
+// failure: WebKit keeps a request's whole body in this process until the request is finished, so
+// holding dropped calls would let any page pile up memory here.
 #pragma once
 
 #include <webkit2/webkit2.h>
