@@ -138,13 +138,13 @@ void WindowHost::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer
   // old page stays) leaves the old page running with all it registered.
   if (event != WEBKIT_LOAD_COMMITTED) return;
   auto* host = static_cast<WindowHost*>(self);
-  host->app_.page_ended(host->identity_->id);
+  host->app_.page_ended(host->identity_->id, host->web_view());
 }
 
 void WindowHost::on_destroy(GtkWidget*, gpointer self) {
   auto* host = static_cast<WindowHost*>(self);
   host->signals_.disconnect_all();
-  host->app_.page_ended(host->identity_->id);
+  host->app_.page_ended(host->identity_->id, host->web_view());
   host->app_.window_destroyed(host);
 }
 
