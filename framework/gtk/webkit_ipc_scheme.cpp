@@ -84,7 +84,7 @@ void IpcTransport::handle(WebKitURISchemeRequest* request) {
   const char* path = webkit_uri_scheme_request_get_path(request);
   const IncomingRequest incoming{method ? method : "", path ? path : "", headers, entry->second.identity};
   const IpcEndpoint endpoint{app_.record.invoke_key, app_.record.origin_rules, *app_.record.access,
-                             CommandHandlers{app_.record.plugins, app_.record.router.get()}, app_};
+                             CommandHandlers{app_.record.router.get()}, app_};
   // Read only for admitted calls of local pages (see webkit_body_read.hpp).
   auto read = [request](std::size_t limit) -> std::optional<std::vector<std::uint8_t>> {
     return read_request_body(request, limit);
