@@ -1,19 +1,12 @@
 #include "core/command_dispatch.hpp"
 
-#include <algorithm>
 #include <exception>
 
 #include "core/access_test.hpp"
+#include "core/plugin_host.hpp"
 
 namespace vireo {
 namespace {
-
-Plugin* find_plugin(std::span<const std::unique_ptr<Plugin>> plugins, std::string_view name) {
-  const auto found = std::find_if(plugins.begin(), plugins.end(), [&](const std::unique_ptr<Plugin>& plugin) {
-    return plugin && plugin->name() == name;
-  });
-  return found == plugins.end() ? nullptr : found->get();
-}
 
 std::string handler_failed_text(std::string_view command, const char* what) {
   std::string text = "command ";
@@ -55,7 +48,7 @@ void dispatch_command(CommandCall call, const CommandHandlers& handlers, PluginH
   const CommandTarget target = parse_command_target(call.message.command);
   try {
     if (const auto* plugin_command = std::get_if<PluginCommand>(&target)) {
-      Plugin* plugin = find_plugin(handlers.plugins, plugin_command->plugin);
+      Plugin* plugin = host.find_plugin(plugin_command->plugin);
       if (plugin == nullptr) {
         respond_with_error(std::move(fallback), plugin_not_found_text(plugin_command->plugin));
       } else if (!plugin->handle(plugin_command->command, call, host)) {

@@ -2,8 +2,6 @@
 // call gets exactly one answer.
 #pragma once
 
-#include <memory>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -13,9 +11,9 @@
 
 namespace vireo {
 
-// Who answers commands: the registered plug-ins (looked up by name) and the application's router.
+// Who answers the commands that are not plug-ins' (those go to the plug-in the host finds by name):
+// the application's router, if it has one.
 struct CommandHandlers {
-  std::span<const std::unique_ptr<Plugin>> plugins;
   CommandRouter* router = nullptr;
 };
 
@@ -30,10 +28,10 @@ std::string plugin_command_not_found_text(std::string_view plugin, std::string_v
 // "Command <name> not found"
 std::string command_not_found_text(std::string_view command);
 
-// Plug-in commands ("plugin:<name>|<command>") go to the plug-in registered under the name, every
-// other command to the router. A missing plug-in, a plug-in without the command and a router that
-// declines are answered with the texts above; a handler that throws gets its call answered with an
-// error unless it has answered already. Main thread, like the handlers it calls.
+// Plug-in commands ("plugin:<name>|<command>") go to the plug-in that `host` has registered under
+// the name, every other command to the router. A missing plug-in, a plug-in without the command and
+// a router that declines are answered with the texts above; a handler that throws gets its call
+// answered with an error unless it has answered already. Main thread, like the handlers it calls.
 void dispatch_command(CommandCall call, const CommandHandlers& handlers, PluginHost& host);
 
 }  // namespace vireo

@@ -72,12 +72,6 @@ class SignalConnections {
   SignalConnections() = default;
   SignalConnections(const SignalConnections&) = delete;
   SignalConnections& operator=(const SignalConnections&) = delete;
-  SignalConnections(SignalConnections&& other) noexcept : handlers_(std::exchange(other.handlers_, {})) {}
-  SignalConnections& operator=(SignalConnections&& other) noexcept {
-    disconnect_all();
-    handlers_ = std::exchange(other.handlers_, {});
-    return *this;
-  }
   ~SignalConnections() { disconnect_all(); }
 
   template <class Handler>

@@ -150,7 +150,6 @@ class PluginHost : public AppHandle {
   // The open windows, in the order they were made.
   virtual std::vector<Window*> windows() = 0;
   virtual ResourceTable& resources() = 0;
-  virtual Plugin* find_plugin(std::string_view name) const = 0;
   // Ends the event loop with `code`.
   virtual void quit(int code) = 0;
   // Runs `work` from the main loop once the current call and signal are over. Work that has not run

@@ -68,8 +68,10 @@ struct Application::State final : public PluginHost {
   void quit(int code) override;
   void run_later(std::function<void()> work) override;
 
-  // Called by a window host when its page goes: it starts another load, or the view is destroyed.
-  void page_ended(std::uint64_t webview_id);
+  // Called by a window host when the page in its web view `view` goes: another document replaces
+  // it, or the view is destroyed. The IPC transport lets go of the page's calls in flight, then each
+  // plug-in of what the page registered.
+  void page_ended(std::uint64_t webview_id, WebKitWebView* view);
   // Called by a window host once its web view exists, before it loads anything.
   void webview_created(Webview& view);
   // Called by a window host once its GTK window has been destroyed.

@@ -97,7 +97,8 @@ void Application::State::run_later(std::function<void()> work) {
   later_sources.insert(later->source);
 }
 
-void Application::State::page_ended(std::uint64_t webview_id) {
+void Application::State::page_ended(std::uint64_t webview_id, WebKitWebView* view) {
+  ipc->page_ended(view);
   for (const auto& plugin : record.plugins) plugin->page_ended(webview_id);
 }
 

@@ -133,16 +133,18 @@ void WindowHost::on_realize(GtkWidget*, gpointer self) {
 }
 
 void WindowHost::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
-  // The page that was there is going away; the next one starts without what it registered.
-  if (event != WEBKIT_LOAD_STARTED) return;
+  // A new document has replaced the page that was there; it starts without what that page
+  // registered. A load that never commits (it is stopped, turns into a download, or fails while the
+  // old page stays) leaves the old page running with all it registered.
+  if (event != WEBKIT_LOAD_COMMITTED) return;
   auto* host = static_cast<WindowHost*>(self);
-  host->app_.page_ended(host->identity_->id);
+  host->app_.page_ended(host->identity_->id, host->web_view());
 }
 
 void WindowHost::on_destroy(GtkWidget*, gpointer self) {
   auto* host = static_cast<WindowHost*>(self);
   host->signals_.disconnect_all();
-  host->app_.page_ended(host->identity_->id);
+  host->app_.page_ended(host->identity_->id, host->web_view());
   host->app_.window_destroyed(host);
 }
 

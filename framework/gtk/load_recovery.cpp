@@ -39,8 +39,6 @@ class LoadRecovery {
     signals_.connect(view, "load-failed", &LoadRecovery::on_load_failed, this);
     signals_.connect(view, "load-changed", &LoadRecovery::on_load_changed, this);
     signals_.connect(view, "destroy", &LoadRecovery::on_destroy, this);
-    signals_.connect(g_network_monitor_get_default(), "network-changed", &LoadRecovery::on_network_changed,
-                     this);
   }
   LoadRecovery(const LoadRecovery&) = delete;
   LoadRecovery& operator=(const LoadRecovery&) = delete;
@@ -82,7 +80,7 @@ class LoadRecovery {
     }
     if (address_ != uri) backoff_.reset();
     address_ = uri;
-    phase_ = Phase::PagePending;
+    enter(Phase::PagePending);
     webkit_web_view_load_alternate_html(view_, render_load_error_page(uri, error->message).c_str(), uri,
                                         nullptr);
     return TRUE;
@@ -91,23 +89,23 @@ class LoadRecovery {
   void load_changed(WebKitLoadEvent event) {
     if (event == WEBKIT_LOAD_STARTED) {
       if (phase_ == Phase::PagePending) {
-        phase_ = Phase::PageLoading;
+        enter(Phase::PageLoading);
         return;
       }
       // A retry, the page's "Try again", a reload key or a navigation of the user's: one load in
       // flight, and no retry of ours while it runs.
       cancel_timer();
-      phase_ = Phase::Idle;
+      enter(Phase::Idle);
       failed_ = false;
       return;
     }
     if (event != WEBKIT_LOAD_FINISHED) return;
     if (phase_ == Phase::PageLoading && address_ == current_address()) {
-      phase_ = Phase::PageShown;
+      enter(Phase::PageShown);
       schedule_retry();
     } else if (phase_ == Phase::PageLoading) {
       // Another load replaced the error page before it started, and this was that load.
-      phase_ = Phase::Idle;
+      enter(Phase::Idle);
       load_changed(event);
     } else if (phase_ == Phase::Idle && !failed_) {
       // Loaded: nothing more to try.
@@ -116,7 +114,7 @@ class LoadRecovery {
     } else if (phase_ == Phase::Idle && address_) {
       // A load started from the error page ended without a page of its own (it was cancelled, or
       // turned into a download): the error page still stands, so keep trying.
-      phase_ = Phase::PageShown;
+      enter(Phase::PageShown);
       schedule_retry();
     }
   }
@@ -152,11 +150,29 @@ class LoadRecovery {
   void stop() {
     cancel_timer();
     signals_.disconnect_all();
-    phase_ = Phase::Idle;
+    enter(Phase::Idle);
+  }
+
+  // The network is watched only while the error page is shown: the one phase in which its return
+  // starts a retry.
+  void enter(Phase phase) {
+    phase_ = phase;
+    if (phase_ != Phase::PageShown) {
+      network_signals_.disconnect_all();
+      network_monitor_ = {};
+    } else if (!network_monitor_) {
+      network_monitor_ = GObjectPtr<GNetworkMonitor>::retain(g_network_monitor_get_default());
+      network_signals_.connect(network_monitor_.get(), "network-changed", &LoadRecovery::on_network_changed,
+                               this);
+    }
   }
 
   WebKitWebView* view_;
   SignalConnections signals_;
+  // While the error page is shown: the default network monitor and the handler of its changes
+  // (declared after it, so disconnected before it is let go).
+  GObjectPtr<GNetworkMonitor> network_monitor_;
+  SignalConnections network_signals_;
   Phase phase_ = Phase::Idle;
   bool failed_ = false;                 // the current load has failed
   std::optional<std::string> address_;  // the address the error page stands for

@@ -1,5 +1,5 @@
 // What every web view does as a browser would: an error page, with retries, for a site that cannot
-// be reached, and the standard reload and history keys.
+// be reached, and the standard reload keys (the history keys come with the view's page scripts).
 #pragma once
 
 #include <webkit2/webkit2.h>

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/page_scripts.hpp"
 #include "standard_browsing.hpp"
 
 namespace vireo::gtk {
@@ -27,7 +28,8 @@ std::string webview_identity_script(const WindowSettings& settings) {
 }
 
 // The bridge first, the web view's identity, then the page API (when the configuration asks for
-// it), then each plug-in's own script: every frame of every page gets them before its own scripts.
+// it), then each plug-in's own script, and last the history keys: every frame of every page gets
+// them before its own scripts.
 void add_page_scripts(WebKitUserContentManager* manager, const Application::State& app,
                       const WindowSettings& settings) {
   const auto& record = app.record;
@@ -39,6 +41,10 @@ void add_page_scripts(WebKitUserContentManager* manager, const Application::Stat
   for (const auto& plugin : record.plugins) {
     if (auto script = plugin->initialization_script()) add_script(manager, *script);
   }
+  // WebKitGTK answers every Left and Right press as handled (it scrolls), so Alt+Left and Alt+Right
+  // never come back from the page to the view's key handler (web_view_keys.hpp): this script
+  // decides them once the page has seen them.
+  add_script(manager, scripts::kHistoryKeys);
 }
 
 // Ctrl with +, - or 0 zooms the page, as browsers do.

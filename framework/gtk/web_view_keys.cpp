@@ -2,10 +2,7 @@
 
 #include <gtk/gtk.h>
 
-#include <string>
-
 #include "core/navigation_keys.hpp"
-#include "core/page_scripts.hpp"
 
 namespace vireo::gtk {
 namespace {
@@ -40,13 +37,6 @@ gboolean on_key_released_by_page(GtkWidget* widget, GdkEventKey* event, gpointer
 
 void attach_web_view_keys(WebKitWebView* view) {
   g_signal_connect_after(view, "key-press-event", G_CALLBACK(on_key_released_by_page), nullptr);
-  // WebKitGTK answers every Left and Right press as handled (it scrolls), so Alt+Left and Alt+Right
-  // never come back from the page: a page script decides them once the page has seen them.
-  WebKitUserScript* script = webkit_user_script_new(
-      std::string(scripts::kHistoryKeys).c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(view), script);
-  webkit_user_script_unref(script);
 }
 
 }  // namespace vireo::gtk

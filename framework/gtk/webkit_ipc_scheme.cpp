@@ -35,7 +35,6 @@ IpcTransport::IpcTransport(Application::State& app)
 
 IpcTransport::~IpcTransport() {
   liveness_->transport = nullptr;
-  // Each entry's signals are disconnected as the map goes; the weak references go here.
   for (auto& [view, entry] : views_)
     g_object_weak_unref(G_OBJECT(view), &IpcTransport::on_view_destroyed, this);
 }
@@ -52,24 +51,20 @@ void IpcTransport::register_scheme(WebKitWebContext* context) {
 void IpcTransport::add_web_view(WebKitWebView* view, WebviewHandle identity) {
   constexpr unsigned kDropReportCapacity = 16;
   constexpr auto kDropReportRefill = std::chrono::seconds(30);
-  auto [entry, added] = views_.insert_or_assign(
-      view, ViewEntry{std::move(identity),
-                      {},
-                      ReportBudget(kDropReportCapacity, kDropReportRefill, ReportBudget::Clock::now()),
-                      {}});
-  entry->second.signals.connect(view, "load-changed", &IpcTransport::on_load_changed, this);
-  if (added) g_object_weak_ref(G_OBJECT(view), &IpcTransport::on_view_destroyed, this);
+  views_.emplace(view,
+                 ViewEntry{std::move(identity),
+                           {},
+                           ReportBudget(kDropReportCapacity, kDropReportRefill, ReportBudget::Clock::now())});
+  g_object_weak_ref(G_OBJECT(view), &IpcTransport::on_view_destroyed, this);
+}
+
+void IpcTransport::page_ended(WebKitWebView* view) {
+  if (auto it = views_.find(view); it != views_.end()) it->second.pending.clear();
 }
 
 void IpcTransport::on_request(WebKitURISchemeRequest* request, gpointer data) {
   const auto liveness = static_cast<std::weak_ptr<Liveness>*>(data)->lock();
   if (liveness && liveness->transport != nullptr) liveness->transport->handle(request);
-}
-
-void IpcTransport::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
-  if (event != WEBKIT_LOAD_STARTED) return;
-  auto& views = static_cast<IpcTransport*>(self)->views_;
-  if (auto it = views.find(view); it != views.end()) it->second.pending.clear();
 }
 
 void IpcTransport::on_view_destroyed(gpointer self, GObject* view) {
@@ -89,7 +84,7 @@ void IpcTransport::handle(WebKitURISchemeRequest* request) {
   const char* path = webkit_uri_scheme_request_get_path(request);
   const IncomingRequest incoming{method ? method : "", path ? path : "", headers, entry->second.identity};
   const IpcEndpoint endpoint{app_.record.invoke_key, app_.record.origin_rules, *app_.record.access,
-                             CommandHandlers{app_.record.plugins, app_.record.router.get()}, app_};
+                             CommandHandlers{app_.record.router.get()}, app_};
   // Read only for admitted calls of local pages (see webkit_body_read.hpp).
   auto read = [request](std::size_t limit) -> std::optional<std::vector<std::uint8_t>> {
     return read_request_body(request, limit);

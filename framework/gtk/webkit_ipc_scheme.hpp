@@ -1,10 +1,11 @@
 // The transport of command calls: the "ipc" URI scheme. Each request is tested from its method,
 // address and headers (the body is read only once the call is admitted), then dispatched; the
-// answer finishes the request. Requests are kept per web view and let go when the view starts a new
-// load or is destroyed, because WebKit reports neither to the scheme handler. A dropped call (one
-// without this run's key) is finished at once with a plain load failure: WebKit keeps a request's
-// whole body in this process until the request is finished, so holding dropped calls would let any
-// page pile up memory here.
+// answer finishes the request. Requests are kept per web view and let go when the view's page ends
+// (the application's state says so when a new document replaces the page or the view is destroyed)
+// or the view is finalised: WebKit tells the scheme handler of neither. A dropped call (one without
+// this run's key) is finished at once with a plain load failure: WebKit keeps a request's whole body
+// in this process until the request is finished, so holding dropped calls would let any page pile up
+// memory here.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -31,8 +32,10 @@ class IpcTransport {
 
   // Registers the "ipc" scheme on the web context. Main thread.
   void register_scheme(WebKitWebContext* context);
-  // Starts serving calls from `view`, which sends them as `identity`. Main thread.
+  // Starts serving calls from `view`, which sends them as `identity`. Once per view. Main thread.
   void add_web_view(WebKitWebView* view, WebviewHandle identity);
+  // The page in `view` has gone: its calls still in flight are let go unanswered. Main thread.
+  void page_ended(WebKitWebView* view);
 
  private:
   struct ViewEntry {
@@ -41,8 +44,6 @@ class IpcTransport {
     // The lines about dropped calls that this view may still write; kept across loads, so that a
     // page that reloads itself cannot flood standard error.
     ReportBudget drop_reports;
-    // The view's load-changed handler; disconnected with the entry.
-    SignalConnections signals;
   };
   // What the scheme handler and late answers hold: it outlives the transport and tells them whether
   // the transport is still there.
@@ -51,7 +52,6 @@ class IpcTransport {
   };
 
   static void on_request(WebKitURISchemeRequest* request, gpointer self);
-  static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
   static void on_view_destroyed(gpointer self, GObject* view);
 
   void handle(WebKitURISchemeRequest* request);

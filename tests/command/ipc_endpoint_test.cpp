@@ -88,6 +88,7 @@ class Endpoint : public testing::Test {
     for (const char* name : {"path", "event", "window", "webview", "app", "resources", "image", "menu",
                              "__VIREO_CHANNEL__", "opener"}) {
       plugins_.push_back(std::make_unique<FakePlugin>(name));
+      app_.plugins.push_back(plugins_.back().get());
     }
   }
 
@@ -120,8 +121,8 @@ class Endpoint : public testing::Test {
       outcomes->push_back(std::move(out));
     };
     // A dropped call comes back unanswered, and the transport reports it, as here.
-    if (auto dropped = vireo::handle_ipc_request(incoming, read, finish,
-                                                 {kKey, rules_, table_, {plugins_, &router_}, app_})) {
+    if (auto dropped =
+            vireo::handle_ipc_request(incoming, read, finish, {kKey, rules_, table_, {&router_}, app_})) {
       vireo::report_dropped_call(*dropped);
     }
     EXPECT_LE(outcomes->size(), 1u) << "a call was answered more than once";
@@ -405,10 +406,10 @@ TEST_F(Endpoint, DispatchAnswersMissingHandlersAndFailuresOnce) {
 
 // The dispatcher alone, with tables that admit what the endpoint's table does not.
 TEST(DispatchCommand, NotFoundTextsAndHandlerFailures) {
-  std::vector<std::unique_ptr<vireo::Plugin>> plugins;
-  plugins.push_back(std::make_unique<FakePlugin>("app"));
+  FakePlugin plugin("app");
   const vireo::AccessTable table{vireo::ResolvedAccess{}};
   FakeApp app(table);
+  app.plugins.push_back(&plugin);
   velmora::RouteCommand router;
   const struct {
     const char* command;
@@ -426,7 +427,7 @@ TEST(DispatchCommand, NotFoundTextsAndHandlerFailures) {
     command_test::AnswerLog log;
     vireo::dispatch_command(
         command_test::make_call(row.command, nlohmann::json::object(), log.replier(row.command)),
-        {plugins, row.router}, app);
+        {row.router}, app);
     const auto outcome = log.only();
     EXPECT_FALSE(outcome.success) << row.command;
     EXPECT_EQ(outcome.value, row.value) << row.command;
@@ -445,7 +446,7 @@ TEST(DispatchCommand, ARouterThatAnswersAndDeclinesGivesOneAnswer) {
   FakeApp app(table);
   command_test::AnswerLog log;
   vireo::dispatch_command(command_test::make_call("x", nlohmann::json::object(), log.replier("x")),
-                          {{}, &confused}, app);
+                          {&confused}, app);
   const auto outcome = log.only();
   EXPECT_TRUE(outcome.success);
   EXPECT_EQ(outcome.value, "mine");

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -78,6 +79,8 @@ struct Desktop {
 
 struct HostOptions {
   bool two_windows = false;  // a second window "second", granted like "main", and the native echo
+  // Looks at the requests the site got, once the page has reported.
+  std::function<void(const e2e::LoopbackServer&)> inspect_site = nullptr;
 };
 
 // Starts the test host on the probe page with `probe` as its case and returns the page's report.
@@ -88,6 +91,7 @@ json run_probe(const Desktop& desktop, Origin origin, const std::string& probe,
   site.serve("/plugin-probe.html", {200, "text/html", {}, page_file("plugin-probe.html")});
   site.serve("/plugin-probe.js", {200, "text/javascript", {}, page_file("plugin-probe.js")});
   site.serve("/calls.json", {200, "application/json", cors, calls.dump()});
+  site.serve("/no-content", {204, "text/html", {}, ""});
   const std::string page = "plugin-probe.html?case=" + probe + "&report=" + site.origin();
   const std::string url = origin == Origin::Local ? "vireo://localhost/" + page : site.origin() + "/" + page;
   std::vector<std::string> args = {url, "--pages", PLUGIN_PAGES_DIR};
@@ -99,6 +103,7 @@ json run_probe(const Desktop& desktop, Origin origin, const std::string& probe,
   auto report = site.wait_for("/report/" + probe, 90s);
   EXPECT_TRUE(report) << "no report from the page; stderr:\n" << app.standard_error();
   EXPECT_TRUE(app.running()) << app.standard_error();
+  if (host.inspect_site) host.inspect_site(site);
   if (!report) return nullptr;
   return json::parse(report->body, nullptr, false);
 }
@@ -453,6 +458,18 @@ TEST(EventPlugin, EventsTravelBetweenWebViewsAndNativeCode) {
       << result;
   EXPECT_EQ(result["second"], json::array({event("ping", {{"n", 1}}), event("targeted", "for second"), pong}))
       << result;
+}
+
+// A load that starts but is answered with no content never replaces the page: the page keeps what
+// it registered.
+TEST(EventPlugin, ListenersStayWhenALoadDoesNotReplaceThePage) {
+  Desktop desktop;
+  const auto navigated = [](const e2e::LoopbackServer& site) {
+    EXPECT_EQ(site.requests_to("/no-content").size(), 1u) << "the page did not start the load";
+  };
+  const json result =
+      run_probe(desktop, Origin::Local, "unreplaced", json::array(), {.inspect_site = navigated});
+  EXPECT_EQ(result, (json{{"listener", "heard"}}));
 }
 
 }  // namespace

@@ -61,8 +61,9 @@ class Plugin {
   // An admitted call of this plug-in's `command`. Returns false, leaving `call` untouched, when the
   // plug-in has no such command; otherwise takes the call and answers it.
   virtual bool handle(std::string_view command, CommandCall& call, PluginHost& host) = 0;
-  // The page in the web view `webview_id` has gone: the view started loading another page or was
-  // destroyed. What the page registered ends with it.
+  // The page in the web view `webview_id` has gone: another document replaced it (a load committed)
+  // or the view was destroyed. What the page registered ends with it. A load that starts but never
+  // commits leaves the page, and what it registered, in place.
   virtual void page_ended(std::uint64_t webview_id) { static_cast<void>(webview_id); }
   // A web view has been made, before its first page starts loading: a plug-in may watch what the
   // user does there. The view lives as long as the backend's window, never longer than the plug-in.

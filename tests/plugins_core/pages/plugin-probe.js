@@ -164,6 +164,21 @@
       return { main: mine, second: await collected() };
     },
 
+    // A load that starts but never replaces this page (its address answers 204 No Content) leaves
+    // the page and its listeners in place.
+    'unreplaced': async () => {
+      const { event } = vireo();
+      let heard;
+      const first = new Promise((resolve) => { heard = resolve; });
+      await event.listen('still-here', (e) => heard(e.payload));
+      location.href = server + '/no-content';
+      // Time for that load to start and end: the request and its empty answer stay on this machine.
+      await new Promise((resolve) => setTimeout(resolve, 1500));
+      await event.emit('still-here', 'heard');
+      const nothing = new Promise((resolve) => setTimeout(() => resolve('nothing'), 5000));
+      return { listener: await Promise.race([first, nothing]) };
+    },
+
     'listener': async () => {
       const { event } = vireo();
       const mine = [];
