@@ -7,6 +7,7 @@
 
 #include "core/asset_serving.hpp"
 #include "core/percent_decode.hpp"
+#include "percent_encode.hpp"
 #include "property.hpp"
 
 namespace {
@@ -48,22 +49,6 @@ std::string header(const vireo::SchemeResponse& response, std::string_view name)
   return "<none>";
 }
 
-std::string encode_all(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '/') {
-      out += c;  // separators stay separators
-      continue;
-    }
-    out += '%';
-    out += kHex[byte >> 4];
-    out += kHex[byte & 0xF];
-  }
-  return out;
-}
-
 void check_shape(const TableSource& source, const vireo::SchemeResponse& response, std::string_view uri) {
   PROPERTY(response.status == 200 || response.status == 500,
            "an answer that is neither a file nor not found");
@@ -88,8 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const TableSource source;
   static const bool reachable = [] {
     for (const auto& [key, stored] : source.iterate()) {
-      const auto response =
-          vireo::serve_app_asset(source, std::string(kWindowOrigin) + encode_all(key), kWindowOrigin);
+      const auto response = vireo::serve_app_asset(
+          source, std::string(kWindowOrigin) + fuzz::percent_encode_all(key, {.keep_slash = true}),
+          kWindowOrigin);
       PROPERTY(response.status == 200 && response.body == source.get(key).value(),
                "a file is unreachable: " + std::string(key));
     }
@@ -106,8 +92,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // A path with nothing to decode and no query is served the same in its fully encoded form.
   if (rest.find_first_of("%?#") == std::string_view::npos) {
-    const auto encoded =
-        vireo::serve_app_asset(source, std::string(kWindowOrigin) + encode_all(rest), kWindowOrigin);
+    const auto encoded = vireo::serve_app_asset(
+        source, std::string(kWindowOrigin) + fuzz::percent_encode_all(rest, {.keep_slash = true}),
+        kWindowOrigin);
     PROPERTY(encoded.status == response.status && encoded.body == response.body,
              "an encoded path is served unlike the path: " + std::string(rest));
   }

@@ -9,6 +9,7 @@
 
 #include "core/access_test.hpp"
 #include "core/ipc_admission.hpp"
+#include "percent_encode.hpp"
 #include "property.hpp"
 #include "vireo/app.hpp"
 #include "vireo/glob.hpp"
@@ -37,18 +38,6 @@ const vireo::AccessTable& application_table() {
 const vireo::OriginRules& rules() {
   static const vireo::OriginRules value{vireo::WebOrigin{"http", "127.0.0.1", 1420}};
   return value;
-}
-
-std::string percent_encode_all(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out = "/";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    out += '%';
-    out += kHex[byte >> 4];
-    out += kHex[byte & 0xF];
-  }
-  return out;
 }
 
 }  // namespace
@@ -80,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (decoded) {
     PROPERTY(vireo::is_valid_utf8(*decoded), "a decoded command is valid UTF-8");
     PROPERTY(decoded->size() <= vireo::kMaxCommandBytes, "a decoded command is within the limit");
-    const auto again = vireo::decode_command_path(percent_encode_all(*decoded));
+    const auto again = vireo::decode_command_path("/" + fuzz::percent_encode_all(*decoded));
     PROPERTY(again && *again == *decoded, "encoding a command and decoding it gives it back: " + *decoded);
   }
 

@@ -7,19 +7,14 @@
 
 #include "core/ipc_admission.hpp"
 #include "core/percent_decode.hpp"
+#include "percent_encode.hpp"
 #include "property.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
 
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string encoded;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    encoded += '%';
-    encoded += kHex[byte >> 4];
-    encoded += kHex[byte & 0xF];
-  }
+  // Lower-case hex digits: the upper-case ones are what the other targets' encodings use.
+  const std::string encoded = fuzz::percent_encode_all(text, {.lower_case = true});
   PROPERTY(vireo::percent_decode(encoded) == text, "decoding does not undo encoding");
   if (text.find('%') == std::string_view::npos)
     PROPERTY(vireo::percent_decode(text) == text, "text without % changed");

@@ -60,7 +60,7 @@ std::optional<RunResult> run_program(e2e::LoopbackServer& site, const char* prog
                                      std::size_t& reports) {
   e2e::TempDir home;
   e2e::ChildOptions options;
-  options.set_env = {{"XDG_DATA_HOME", home.path() + "/data"}, {"XDG_CACHE_HOME", home.path() + "/cache"}};
+  options.set_env = e2e::xdg_home_under(home);
   e2e::ChildProcess child(program, {site.origin(), std::to_string(calls), std::to_string(warmup)}, options);
   auto report = site.wait_for("/report", 300s, reports);
   if (!report) {
@@ -94,16 +94,9 @@ struct Series {
   }
   void print(const char* label) const {
     std::printf("  %-32s mean %s\n  %-32s p50  %s\n  %-32s p95  %s\n", label,
-                bench::describe(bench::spread_of(measured(means)), " ms").c_str(), "",
-                bench::describe(bench::spread_of(measured(p50s)), " ms").c_str(), "",
-                bench::describe(bench::spread_of(measured(p95s)), " ms").c_str());
-  }
-  static std::vector<double> measured(const std::vector<double>& values) {
-    std::vector<double> out;
-    for (const double v : values) {
-      if (v > 0) out.push_back(v);
-    }
-    return out;
+                bench::describe(bench::spread_of(bench::measured(means)), " ms").c_str(), "",
+                bench::describe(bench::spread_of(bench::measured(p50s)), " ms").c_str(), "",
+                bench::describe(bench::spread_of(bench::measured(p95s)), " ms").c_str());
   }
 };
 
@@ -138,7 +131,7 @@ int main(int argc, char** argv) {
       }
     }
   }
-  if (Series::measured(vireo.means).empty() || Series::measured(scheme.means).empty()) {
+  if (bench::measured(vireo.means).empty() || bench::measured(scheme.means).empty()) {
     std::printf("command round trip: no complete run\n");
     return 0;
   }

@@ -1,24 +1,23 @@
 // Start-up to the first page's load event: Velmora (built against the loopback test site) beside a
 // bare WebKitGTK window on the same page, with WebKit's web-process sandbox off and on. Every program
-// starts once as a warm-up, then the rounds run them in alternating order; each run gets fresh data
-// and cache folders, and every side uses persistent website data and cookie storage, as Velmora does.
+// starts once as a warm-up, then the rounds run them in alternating order; each run gets fresh data,
+// cache and configuration folders, and every side uses persistent website data and cookie storage,
+// as Velmora does.
 // Prints each program's median with its spread, the ratio of Velmora to the bare window with the
 // same sandbox setting as Velmora's, and the ratio of the bare window with the sandbox to without.
 // A report: it never fails on a time.
 //
 //   bench_startup [rounds]      (needs a display: run it under xvfb-run)
-#include <dirent.h>
-
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "child_process.hpp"
 #include "loopback_server.hpp"
+#include "process_tree.hpp"
 #include "spread.hpp"
 
 using namespace std::chrono_literals;
@@ -37,33 +36,18 @@ struct Program {
   int sandboxed_runs = 0;     // runs whose web process was seen under bwrap
 };
 
-// Whether a direct child of `pid` is bubblewrap, which is how WebKit starts a sandboxed web process.
-bool has_bwrap_child(pid_t pid) {
-  DIR* proc = opendir("/proc");
-  if (proc == nullptr) return false;
-  bool found = false;
-  while (const dirent* entry = readdir(proc)) {
-    std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) continue;
-    // "pid (comm) state ppid ..."; comm may hold spaces, so read from the last ')'.
-    const auto open = line.find('('), close = line.rfind(')');
-    if (open == std::string::npos || close == std::string::npos) continue;
-    std::istringstream rest(line.substr(close + 1));
-    char state = 0;
-    long parent = 0;
-    rest >> state >> parent;
-    if (parent == pid && line.substr(open + 1, close - open - 1) == "bwrap") found = true;
-  }
-  closedir(proc);
-  return found;
+// Whether one of the program's web processes runs under bubblewrap, WebKit's sandbox.
+bool web_process_under_bwrap(pid_t program) {
+  const auto web = e2e::web_processes_of(program);
+  return std::any_of(web.begin(), web.end(),
+                     [program](pid_t pid) { return e2e::started_by_bwrap(pid, program); });
 }
 
 // Milliseconds from exec to the page's report of its load event; -1 when it never came.
 double time_to_load(e2e::LoopbackServer& site, Program& program, std::size_t& reports) {
   e2e::TempDir home;
   e2e::ChildOptions options;
-  options.set_env = {{"XDG_DATA_HOME", home.path() + "/data"}, {"XDG_CACHE_HOME", home.path() + "/cache"}};
+  options.set_env = e2e::xdg_home_under(home);
   const auto start = Clock::now();
   e2e::ChildProcess child(program.path, program.args, options);
   const auto loaded = site.wait_for("/loaded", 60s, reports);
@@ -74,16 +58,8 @@ double time_to_load(e2e::LoopbackServer& site, Program& program, std::size_t& re
   }
   const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   ++reports;
-  if (has_bwrap_child(child.pid())) ++program.sandboxed_runs;
+  if (web_process_under_bwrap(child.pid())) ++program.sandboxed_runs;
   return ms;
-}
-
-std::vector<double> loaded(const std::vector<double>& times) {
-  std::vector<double> out;
-  for (const double t : times) {
-    if (t > 0) out.push_back(t);
-  }
-  return out;
 }
 
 }  // namespace
@@ -115,7 +91,7 @@ int main(int argc, char** argv) {
               rounds);
   for (const auto& program : programs) {
     std::printf("  %-28s %s   web process under bwrap in %d of %d runs\n", program.name,
-                bench::describe(bench::spread_of(loaded(program.times)), " ms").c_str(),
+                bench::describe(bench::spread_of(bench::measured(program.times)), " ms").c_str(),
                 program.sandboxed_runs, rounds);
   }
   // Like with like: the bare window with the sandbox as Velmora runs it.

@@ -47,6 +47,16 @@ inline std::string describe(const Spread& s, const char* unit = "") {
   return text;
 }
 
+// The measures that were taken: a negative or zero measure stands for a failed run, kept in the
+// series so that the rounds still pair up (see paired_ratios).
+inline std::vector<double> measured(const std::vector<double>& values) {
+  std::vector<double> out;
+  for (const double v : values) {
+    if (v > 0) out.push_back(v);
+  }
+  return out;
+}
+
 // The ratios of paired measures, a[i] / b[i], for the pairs where both sides were measured (a
 // negative or zero measure stands for a failed run).
 inline std::vector<double> paired_ratios(const std::vector<double>& a, const std::vector<double>& b) {

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -195,19 +194,10 @@ TEST(Window, TheSiteRunsInsideTheWebContentSandbox) {
   }
   ASSERT_EQ(private_files.size(), 2u) << "the program keeps no cookie store under " << home.path();
 
-  std::vector<pid_t> web_processes;
-  for (pid_t pid : e2e::descendants_of(app.pid())) {
-    const auto args = e2e::command_line(pid);
-    if (!args.empty() && args[0].ends_with("/WebKitWebProcess")) web_processes.push_back(pid);
-  }
+  const std::vector<pid_t> web_processes = e2e::web_processes_of(app.pid());
   ASSERT_FALSE(web_processes.empty()) << "no web process below the program";
   for (pid_t web : web_processes) {
-    const auto chain = e2e::ancestors_below(web, app.pid());
-    EXPECT_TRUE(std::any_of(chain.begin(), chain.end(),
-                            [](pid_t pid) {
-                              const auto args = e2e::command_line(pid);
-                              return !args.empty() && args[0] == "/usr/bin/bwrap";
-                            }))
+    EXPECT_TRUE(e2e::started_by_bwrap(web, app.pid()))
         << "web process " << web << " was not started by bwrap";
     for (const char* kind : {"pid", "net", "mnt"}) {
       const std::string inside = e2e::namespace_of(web, kind);

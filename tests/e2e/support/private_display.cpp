@@ -16,7 +16,7 @@ using namespace std::chrono_literals;
 PrivateDisplay::PrivateDisplay(bool window_manager) {
   // Xvfb picks a free display and writes its number to standard output.
   server_ = std::make_unique<ChildProcess>(
-      "/usr/bin/Xvfb",
+      VELMORA_XVFB,
       std::vector<std::string>{"-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"});
   const auto deadline = std::chrono::steady_clock::now() + 20s;
   while (name_.empty()) {
@@ -39,7 +39,7 @@ PrivateDisplay::PrivateDisplay(bool window_manager) {
   ChildOptions options;
   options.set_env = {{"DISPLAY", name_}};
   window_manager_ =
-      std::make_unique<ChildProcess>("/usr/bin/openbox", std::vector<std::string>{"--sm-disable"}, options);
+      std::make_unique<ChildProcess>(VELMORA_OPENBOX, std::vector<std::string>{"--sm-disable"}, options);
   // Ready once it has announced itself on the root window.
   while (!first_long_property(display_, root, "_NET_SUPPORTING_WM_CHECK")) {
     if (std::chrono::steady_clock::now() > deadline || !window_manager_->running()) {
@@ -178,7 +178,7 @@ std::pair<int, int> PrivateDisplay::pointer() {
 void PrivateDisplay::xdotool(const std::vector<std::string>& args) {
   ChildOptions options;
   options.set_env = {{"DISPLAY", name_}};
-  ChildProcess tool("/usr/bin/xdotool", args, options);
+  ChildProcess tool(VELMORA_XDOTOOL, args, options);
   tool.wait(10s);
 }
 

@@ -58,6 +58,23 @@ std::vector<pid_t> ancestors_below(pid_t pid, pid_t top) {
   return {};
 }
 
+std::vector<pid_t> web_processes_of(pid_t program) {
+  std::vector<pid_t> found;
+  for (const pid_t pid : descendants_of(program)) {
+    const auto args = command_line(pid);
+    if (!args.empty() && args[0].ends_with("/WebKitWebProcess")) found.push_back(pid);
+  }
+  return found;
+}
+
+bool started_by_bwrap(pid_t process, pid_t program) {
+  const auto chain = ancestors_below(process, program);
+  return std::any_of(chain.begin(), chain.end(), [](pid_t pid) {
+    const auto args = command_line(pid);
+    return !args.empty() && args[0] == "/usr/bin/bwrap";
+  });
+}
+
 std::string namespace_of(pid_t pid, const std::string& kind) {
   std::error_code error;
   const auto target = std::filesystem::read_symlink(proc_path(pid, "ns/" + kind), error);

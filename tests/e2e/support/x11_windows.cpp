@@ -115,22 +115,10 @@ std::vector<std::pair<unsigned long, unsigned long>> X11Display::icon_sizes(Wind
   return sizes;
 }
 
-namespace {
-
-int ignore_error(Display*, XErrorEvent*) {
-  return 0;
-}
-
-}  // namespace
-
 std::vector<std::string> X11Display::wm_class(Window window) {
   // A window can be gone by the time it is read (a program may replace its first top-level window
-  // while it starts): that reads as no class instead of ending the test in Xlib's default handler.
-  XSync(display_, False);
-  const auto previous = XSetErrorHandler(ignore_error);
+  // while it starts): the BadWindow that tolerate_vanished_windows() lets pass reads as no class.
   const std::string text = text_property(display_, window, "WM_CLASS").value_or("");
-  XSync(display_, False);
-  XSetErrorHandler(previous);
   // Two texts, each ended by a NUL byte.
   std::vector<std::string> names;
   for (std::size_t start = 0; start < text.size();) {
