@@ -54,7 +54,6 @@ class WindowHost final : public Window {
   const WebviewHandle& identity() const { return identity_; }
 
   void set_menu_bar(GtkWidget* bar, GtkAccelGroup* accelerators);
-  GtkWidget* menu_bar() const { return menu_bar_.get(); }
 
   // Window (gtk_window_properties.cpp)
   const std::string& label() const override { return identity_->window_label; }

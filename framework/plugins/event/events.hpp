@@ -5,7 +5,7 @@
 // - emit(name, payload) reaches every listener of `name`: pages' in every web view, and native ones.
 // - A page's emit_to(target, name, payload) reaches only the listeners of `name` in web views whose
 //   label, or whose window's label, is `target`. Native listeners have no label and do not receive it.
-// A page's listeners end when it unlistens, when its web view starts loading another page, and
+// A page's listeners end when it unlistens, when another document replaces it in its web view, and
 // with the web view.
 #pragma once
 
