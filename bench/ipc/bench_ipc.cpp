@@ -11,7 +11,8 @@
 // Means come from the page (total / count: its clock steps in whole milliseconds); p50 and p95 from
 // the gaps between the calls' arrivals in native code, on a microsecond clock.
 //
-//   bench_ipc [rounds] [calls] [warm-up calls]      (needs a display: run it under xvfb-run)
+//   bench_ipc [rounds] [calls] [warm-up calls]
+// needs a display and a session bus of its own: dbus-run-session -- xvfb-run -a bench_ipc
 #include <algorithm>
 #include <chrono>
 #include <csignal>

@@ -7,7 +7,8 @@
 // same sandbox setting as Velmora's, and the ratio of the bare window with the sandbox to without.
 // A report: it never fails on a time.
 //
-//   bench_startup [rounds]      (needs a display: run it under xvfb-run)
+//   bench_startup [rounds]
+// needs a display and a session bus of its own: dbus-run-session -- xvfb-run -a bench_startup
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
