@@ -1,5 +1,6 @@
 #include "core/load_error_page.hpp"
 
+#include "core/address_text.hpp"
 #include "vireo/url.hpp"
 
 namespace vireo {
@@ -92,13 +93,13 @@ bool shows_load_error_page(LoadFailureKind kind, std::string_view address) {
 }
 
 std::string render_load_error_page(std::string_view address, std::string_view reason) {
-  const std::string shown_address = escape_html(address);
+  const std::string shown_address = escape_html(cut_address(address, kShownAddressLength));
   std::string page(kHead);
   page += "<p>The site at <span class=\"address\">" + shown_address + "</span> could not be reached.</p>\n";
   page += "<p class=\"reason\">" + escape_html(reason) + "</p>\n";
   page += kHint;
-  page += "<div class=\"row\"><button id=\"try-again\" type=\"button\" data-address=\"" + shown_address +
-          "\">Try again</button></div>\n";
+  page += "<div class=\"row\"><button id=\"try-again\" type=\"button\" data-address=\"" +
+          escape_html(address) + "\">Try again</button></div>\n";
   page += kTail;
   return page;
 }

@@ -2,13 +2,16 @@
 
 #include <gio/gio.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "core/gobject_ptr.hpp"
 #include "core/load_error_page.hpp"
 #include "core/retry_backoff.hpp"
+#include "user_activation.hpp"
 
 namespace vireo::gtk {
 namespace {
@@ -32,7 +35,9 @@ LoadFailureKind classify(const GError* error) {
 
 // The state of one web view. WebKit runs at most one top-level load at a time: a new one cancels
 // the one before. The retries keep it so: a retry starts only while the error page is shown and no
-// other load has started since.
+// other load has started since. A load of a site that has not committed by the deadline (a server
+// that takes the connection and never answers) is stopped and gets the error page too: WebKit itself
+// waits for such a server for ten minutes and more, with nothing on screen.
 class LoadRecovery {
  public:
   explicit LoadRecovery(WebKitWebView* view) : view_(view) {
@@ -68,21 +73,31 @@ class LoadRecovery {
     recovery->retry();
     return G_SOURCE_REMOVE;
   }
+  static gboolean on_deadline(gpointer self) {
+    auto* recovery = static_cast<LoadRecovery*>(self);
+    recovery->deadline_ = 0;
+    recovery->timed_out_ = true;
+    // WebKit answers with load-failed (cancelled), which load_failed turns into the error page.
+    webkit_web_view_stop_loading(recovery->view_);
+    return G_SOURCE_REMOVE;
+  }
 
   gboolean load_failed(const gchar* uri, const GError* error) {
+    cancel_deadline();
     failed_ = true;
-    const LoadFailureKind kind = classify(error);
+    LoadFailureKind kind = classify(error);
+    const bool no_answer = std::exchange(timed_out_, false) && kind == LoadFailureKind::Cancelled;
+    if (no_answer) kind = LoadFailureKind::Unreachable;
     if (!shows_load_error_page(kind, uri)) {
       // Another kind of address failed (the application's own pages, a file): not the site the
       // error page stands for, so nothing more to retry.
-      if (kind == LoadFailureKind::Unreachable) address_.reset();
+      if (kind == LoadFailureKind::Unreachable) retries_.forget();
       return FALSE;  // WebKit's own answer
     }
-    if (address_ != uri) backoff_.reset();
-    address_ = uri;
+    retries_.failed(uri);
     enter(Phase::PagePending);
-    webkit_web_view_load_alternate_html(view_, render_load_error_page(uri, error->message).c_str(), uri,
-                                        nullptr);
+    const std::string reason = no_answer ? std::string(kNoAnswerReason) : std::string(error->message);
+    webkit_web_view_load_alternate_html(view_, render_load_error_page(uri, reason).c_str(), uri, nullptr);
     return TRUE;
   }
 
@@ -97,10 +112,14 @@ class LoadRecovery {
       cancel_timer();
       enter(Phase::Idle);
       failed_ = false;
+      start_deadline();
       return;
     }
+    if (event == WEBKIT_LOAD_COMMITTED) cancel_deadline();
     if (event != WEBKIT_LOAD_FINISHED) return;
-    if (phase_ == Phase::PageLoading && address_ == current_address()) {
+    cancel_deadline();
+    const auto& address = retries_.address();
+    if (phase_ == Phase::PageLoading && address == current_address()) {
       enter(Phase::PageShown);
       schedule_retry();
     } else if (phase_ == Phase::PageLoading) {
@@ -109,9 +128,8 @@ class LoadRecovery {
       load_changed(event);
     } else if (phase_ == Phase::Idle && !failed_) {
       // Loaded: nothing more to try.
-      address_.reset();
-      backoff_.reset();
-    } else if (phase_ == Phase::Idle && address_) {
+      retries_.succeeded();
+    } else if (phase_ == Phase::Idle && address) {
       // A load started from the error page ended without a page of its own (it was cancelled, or
       // turned into a download): the error page still stands, so keep trying.
       enter(Phase::PageShown);
@@ -124,15 +142,38 @@ class LoadRecovery {
     return uri != nullptr ? std::optional<std::string>(uri) : std::nullopt;
   }
 
+  // The network's return is worth an attempt at once, but says nothing of the site: the schedule
+  // goes on, so that a flapping network cannot make a failing site be asked every moment.
   void network_available() {
     if (phase_ != Phase::PageShown) return;
-    backoff_.reset();
     retry();
   }
 
   void schedule_retry() {
     cancel_timer();
-    timer_ = g_timeout_add(static_cast<guint>(backoff_.next().count()), &LoadRecovery::on_retry_due, this);
+    // Any input of the user's since the last schedule (Try again, a reload key, a click) starts it over.
+    if (const auto* activation = UserActivation::of(view_);
+        activation != nullptr && activation->inputs() != inputs_seen_) {
+      inputs_seen_ = activation->inputs();
+      retries_.user_acted();
+    }
+    timer_ =
+        g_timeout_add(static_cast<guint>(retries_.next_delay().count()), &LoadRecovery::on_retry_due, this);
+  }
+
+  // Only for a site's address: the error page stands for nothing else.
+  void start_deadline() {
+    cancel_deadline();
+    timed_out_ = false;
+    const auto address = current_address();
+    if (!address || !shows_load_error_page(LoadFailureKind::Unreachable, *address)) return;
+    deadline_ = g_timeout_add_seconds(static_cast<guint>(kLoadCommitDeadline.count()),
+                                      &LoadRecovery::on_deadline, this);
+  }
+
+  void cancel_deadline() {
+    if (deadline_ != 0) g_source_remove(deadline_);
+    deadline_ = 0;
   }
 
   void retry() {
@@ -149,6 +190,7 @@ class LoadRecovery {
 
   void stop() {
     cancel_timer();
+    cancel_deadline();
     signals_.disconnect_all();
     enter(Phase::Idle);
   }
@@ -174,10 +216,12 @@ class LoadRecovery {
   GObjectPtr<GNetworkMonitor> network_monitor_;
   SignalConnections network_signals_;
   Phase phase_ = Phase::Idle;
-  bool failed_ = false;                 // the current load has failed
-  std::optional<std::string> address_;  // the address the error page stands for
-  RetryBackoff backoff_;
+  bool failed_ = false;     // the current load has failed
+  bool timed_out_ = false;  // the current load was stopped at its deadline
+  ViewRetries retries_;
+  std::uint64_t inputs_seen_ = 0;  // the user's inputs when the last retry was scheduled
   guint timer_ = 0;
+  guint deadline_ = 0;  // the current load's commit deadline
 };
 
 }  // namespace

@@ -1,5 +1,7 @@
-// What every web view does as a browser would: an error page, with retries, for a site that cannot
-// be reached, and the standard reload keys (the history keys come with the view's page scripts).
+// What every web view does as a browser would: the user's activation that a page's request to open
+// something outside spends, navigations only to addresses the view shows (the user's clicks on others
+// go to the desktop), an error page, with retries, for a site that cannot be reached or does not
+// answer, and the standard reload keys (the history keys come with the view's page scripts).
 #pragma once
 
 #include <webkit2/webkit2.h>

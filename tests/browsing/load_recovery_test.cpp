@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <vector>
 
+#include "core/address_text.hpp"
 #include "core/load_error_page.hpp"
 #include "core/retry_backoff.hpp"
 
@@ -21,6 +23,36 @@ TEST(RetryBackoff, DoublesFromTwoSecondsToAMinuteAndStartsOverOnReset) {
   backoff.reset();
   EXPECT_EQ(backoff.next(), milliseconds(2000));
   EXPECT_EQ(backoff.next(), milliseconds(4000));
+}
+
+// A site that fails at a new address each time (a redirect chain that never ends) is tried again at
+// the view's one pace; only a success or the user's act starts it over.
+TEST(ViewRetries, OneScheduleForTheViewWhateverAddressFails) {
+  vireo::ViewRetries retries;
+  std::vector<long> seconds;
+  const auto attempt = [&](const std::string& address) {
+    retries.failed(address);
+    EXPECT_EQ(retries.address(), address);
+    seconds.push_back(static_cast<long>(retries.next_delay().count() / 1000));
+  };
+  for (int i = 0; i < 7; ++i) attempt("http://127.0.0.1:8080/loop" + std::to_string(1000 + i));
+  EXPECT_EQ(seconds, (std::vector<long>{2, 4, 8, 16, 32, 60, 60}));
+
+  retries.user_acted();
+  attempt("http://127.0.0.1:8080/other");
+  attempt("https://velmora.app/");
+  EXPECT_EQ(seconds.back(), 4);
+
+  // Another kind of address failed: nothing to retry, but the schedule goes on.
+  retries.forget();
+  EXPECT_FALSE(retries.address());
+  attempt("https://velmora.app/again");
+  EXPECT_EQ(seconds.back(), 8);
+
+  retries.succeeded();
+  EXPECT_FALSE(retries.address());
+  attempt("https://velmora.app/down");
+  EXPECT_EQ(seconds.back(), 2);
 }
 
 TEST(LoadErrorPage, ShownOnlyForUnreachableWebSites) {
@@ -63,6 +95,18 @@ TEST(LoadErrorPage, SaysWhatFailedAsTextAndRunsNothingButItsOwnButton) {
   // It may load and send nothing, so it cannot call native commands either.
   EXPECT_NE(page.find("content=\"default-src 'none';"), std::string::npos);
   EXPECT_NE(page.find("@media (prefers-color-scheme: dark)"), std::string::npos);
+}
+
+// A site chooses its address's length: the page shows a readable part of it, and its button still
+// loads the whole address.
+TEST(LoadErrorPage, ShowsALongAddressCutAndTriesTheWholeOneAgain) {
+  const std::string address = "https://velmora.app/" + std::string(200'000, 'x');
+  const std::string page = vireo::render_load_error_page(address, "Too many redirects");
+  const std::string shown =
+      "https://velmora.app/" + std::string(vireo::kShownAddressLength - 20, 'x') + "…</span>";
+  EXPECT_NE(page.find("<span class=\"address\">" + shown), std::string::npos);
+  EXPECT_NE(page.find("data-address=\"" + address + "\""), std::string::npos);
+  EXPECT_LT(page.size(), address.size() + 10'000) << "the whole address is shown as well";
 }
 
 }  // namespace

@@ -1,12 +1,20 @@
 // Started while the site is down, the window shows the error page (its address, the reason and a
 // "Try again" button, in the light and the dark scheme) and shows the site by itself once the site
-// is up again.
+// is up again. A server that takes the connection and never answers gets the error page too, once
+// the load's deadline has passed; a site that redirects without end is asked at the retries' pace.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <optional>
 #include <ostream>
+#include <stdexcept>
 #include <string>
+#include <thread>
 
+#include "core/load_error_page.hpp"
 #include "loopback_server.hpp"
 #include "site_session.hpp"
 #include "x11_capture.hpp"
@@ -79,6 +87,71 @@ TEST_P(ErrorPage, ShowsTheAddressWhyAndTryAgainThenTheSiteByItself) {
 
 std::string scheme_name(const testing::TestParamInfo<Scheme>& param) {
   return param.param.name;
+}
+
+// Listens on the site's port and never accepts: the system completes each connection, and the
+// request sent on it is never answered.
+class SilentServer {
+ public:
+  explicit SilentServer(int port) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    const int one = 1;
+    ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd_, 64) != 0) {
+      ::close(fd_);
+      throw std::runtime_error("cannot listen on the site's port");
+    }
+  }
+  ~SilentServer() { ::close(fd_); }
+  SilentServer(const SilentServer&) = delete;
+  SilentServer& operator=(const SilentServer&) = delete;
+
+ private:
+  int fd_;
+};
+
+TEST(NoAnswer, TheErrorPageComesByTheDeadlineAndTheSiteByItselfOnceItAnswers) {
+  auto silent = std::make_optional<SilentServer>(browsing::kSitePort);
+  SiteSession session;
+
+  const std::string text = copy_page_text(session, "Try again", vireo::kLoadCommitDeadline + 30s);
+  EXPECT_NE(text.find("The site at " + browsing::site_address() + " could not be reached."),
+            std::string::npos)
+      << text << "\n"
+      << session.app().standard_error();
+  EXPECT_NE(text.find(vireo::kNoAnswerReason), std::string::npos) << text;
+
+  silent.reset();
+  e2e::LoopbackServer site(browsing::kSitePort);
+  site.serve("/",
+             {200, "text/html", {}, "<!doctype html><title>site</title><script>fetch('/loaded')</script>"});
+  EXPECT_TRUE(site.wait_for("/loaded", 60s)) << session.app().standard_error();
+}
+
+// Every address redirects to a new one: WebKit gives up on each chain after about twenty requests,
+// and the window tries again on the view's one schedule (2 s, 4 s, 8 s, ...), not from the start
+// at each new failing address.
+TEST(RedirectLoop, IsTriedAgainAtTheRetriesPace) {
+  constexpr int kAddresses = 4000;
+  e2e::LoopbackServer site(browsing::kSitePort);
+  const auto loop = [](int n) { return "/loop" + std::to_string(n); };
+  site.serve("/", {302, "text/plain", {{"Location", loop(0)}}, ""});
+  for (int n = 0; n < kAddresses; ++n)
+    site.serve(loop(n), {302, "text/plain", {{"Location", loop(n + 1)}}, ""});
+  SiteSession session;
+  ASSERT_TRUE(site.wait_for("/", 30s)) << session.app().standard_error();
+
+  constexpr auto kWatched = 60s;
+  std::this_thread::sleep_for(kWatched);
+  std::size_t requests = site.requests_to("/").size();
+  for (int n = 0; n < kAddresses; ++n) requests += site.requests_to(loop(n)).size();
+  // Attempts start at 0, 2, 6, 14 and 30 s (the next at 62 s): five chains of about 21 requests. A
+  // schedule that started over at each new address would try every 2 s, some 30 chains.
+  EXPECT_GE(requests, 2u * 21u) << "the window stopped trying";
+  EXPECT_LE(requests, 6u * 21u) << "the window tried again too often";
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, ErrorPage,

@@ -189,6 +189,10 @@ TEST_F(OpenerPlugin, RefusedAddressesAreAnsweredAtOnceAndLaunchNothing) {
       {{{"url", "HTTPS://example.com/"}}, "Not allowed to open url HTTPS://example.com/"},
       {{{"url", "https://example.com/"}, {"with", opener_test::kNamedStandIn}},
        std::string("Not allowed to open url https://example.com/ with ") + opener_test::kNamedStandIn},
+      // Longer than a launch may carry: refused before it, and named by its first 300 characters.
+      {{{"url", "https://example.com/" + std::string(200 * 1024, 'a')}},
+       "Failed to open url https://example.com/" + std::string(280, 'a') +
+           "…: the address is too long to hand to another program (204820 bytes, at most 32768)"},
   };
   for (const auto& [args, text] : refused) {
     const Outcome outcome = caller.call("open_url", args);

@@ -3,13 +3,18 @@
 // child's XDG directories. A user's real click (xdotool) on a target "_blank" link, a Ctrl, Shift or
 // middle click on a link, or a window.open in a click handler reaches the default handler with the
 // address, once; a window.open on load or from a timer reaches nothing; the view never follows such
-// a link and no second window appears.
+// a link and no second window appears. One click opens one address however often the page asks; a
+// plain link outside the web reaches the handler when the opener allows its scheme (mailto:) and
+// nothing otherwise, and the site stays; an address too long for a launch launches nothing; the
+// context menu's "Open Link in New Window" opens the link as a click on a "_blank" link does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "child_process.hpp"
@@ -58,12 +63,72 @@ constexpr char kSitePage[] = R"html(<!doctype html>
 </script></body></html>
 )html";
 
+// A site page with links that leave the web and buttons that ask for many windows at once. "count"
+// reports how often it was clicked, so that a test sees the same document still answering.
+constexpr char kClicksPage[] = R"html(<!doctype html>
+<html><head><meta charset="utf-8"><title>site</title>
+<style>body { margin: 0; } a, button { display: block; margin: 24px; font-size: 28px; }</style></head>
+<body>
+<button id="many" type="button">Share everywhere</button>
+<button id="count" type="button">Count</button>
+<a id="plainmail" href="mailto:someone@example.org">Write to us</a>
+<a id="ssh" href="ssh://host.example/x">Shell</a>
+<a id="ipc" href="ipc://localhost/greet">Greet</a>
+<a id="long" target="_blank">Long</a>
+<a id="site" href="https://example.com/context">Site link</a>
+<script>
+  const report = (path, params) => fetch(path + '?' + new URLSearchParams(params), { keepalive: true });
+  document.getElementById('long').href = 'https://example.com/' + 'a'.repeat(200 * 1024);
+  document.getElementById('many').addEventListener('click', () => {
+    for (let i = 0; i < 40; i++) window.open('https://example.com/many/' + i);
+    let n = 0;
+    const again = () => {
+      window.open('https://example.com/later/' + n);
+      if (++n < 5) setTimeout(again, 100); else report('/chain-done', {});
+    };
+    setTimeout(again, 100);
+  });
+  let presses = 0;
+  document.getElementById('count').addEventListener('click', () => report('/pressed', { n: ++presses }));
+  addEventListener('load', () => requestAnimationFrame(() => requestAnimationFrame(() => {
+    const places = {};
+    for (const element of document.querySelectorAll('a, button')) {
+      const box = element.getBoundingClientRect();
+      places[element.id] = [Math.round(box.left + box.width / 2), Math.round(box.top + box.height / 2)];
+    }
+    report('/laid-out', { places: JSON.stringify(places) });
+  })));
+</script></body></html>
+)html";
+
+// How many pop-up windows (menus, tooltips: override-redirect) are shown on the display.
+std::size_t shown_pop_ups(const std::string& display_name) {
+  Display* display = XOpenDisplay(display_name.c_str());
+  if (display == nullptr) return 0;
+  std::size_t shown = 0;
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+    for (unsigned int i = 0; i < count; ++i) {
+      XWindowAttributes attributes{};
+      if (XGetWindowAttributes(display, children[i], &attributes) && attributes.override_redirect &&
+          attributes.map_state == IsViewable) {
+        ++shown;
+      }
+    }
+    if (children != nullptr) XFree(children);
+  }
+  XCloseDisplay(display);
+  return shown;
+}
+
 class SiteSession {
  public:
-  SiteSession() : desktop_(home_.path(), OPENER_STAND_IN_HANDLER) {
-    site_.serve("/", {200, "text/html", {}, kSitePage});
+  explicit SiteSession(const char* page = kSitePage) : desktop_(home_.path(), OPENER_STAND_IN_HANDLER) {
+    site_.serve("/", {200, "text/html", {}, page});
     site_.serve("/landing", {200, "text/html", {}, "<!doctype html><title>landing</title>"});
-    for (const char* path : {"/opened", "/clicked", "/unprompted", "/laid-out"}) {
+    for (const char* path : {"/opened", "/clicked", "/unprompted", "/laid-out", "/pressed", "/chain-done"}) {
       site_.serve(path, {200, "text/plain", {}, "ok"});
     }
     e2e::ChildOptions options;
@@ -88,7 +153,7 @@ class SiteSession {
   }
 
   // A real click on the element, with the button and the modifier keys (xdotool names) given.
-  void click(const std::string& id, int button, const std::vector<std::string>& modifiers) {
+  void click(const std::string& id, int button = 1, const std::vector<std::string>& modifiers = {}) {
     const auto [x, y] = place(id);
     auto window = display_.wait_for_client(app_->pid(), 10s);
     ASSERT_TRUE(window) << "no window";
@@ -110,6 +175,29 @@ class SiteSession {
   std::size_t windows() {
     e2e::X11Display x(display_.name());
     return x.windows_of(app_->pid()).size();
+  }
+
+  // Clicks the page's "count" button for the n-th time (1 first) and waits for the page to say so.
+  bool count_click(int n) {
+    click("count");
+    auto pressed = site_.wait_for("/pressed", kLaunchDeadline, static_cast<std::size_t>(n - 1));
+    return pressed && pressed->param("n") == std::to_string(n);
+  }
+
+  // Opens the context menu on the element with a real right click and, once it is shown, chooses its
+  // item `index` (1 first) with the keyboard, as a user would.
+  void choose_from_context_menu(const std::string& id, int index) {
+    const std::size_t before = shown_pop_ups(display_.name());
+    click(id, 3);
+    const auto deadline = std::chrono::steady_clock::now() + kLaunchDeadline;
+    while (shown_pop_ups(display_.name()) <= before) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no context menu";
+      std::this_thread::sleep_for(50ms);
+    }
+    std::vector<std::string> keys = {"key"};
+    for (int i = 0; i < index; ++i) keys.push_back("Down");
+    keys.push_back("Return");
+    display_.xdotool(keys);
   }
 
   e2e::LoopbackServer& site() { return site_; }
@@ -164,6 +252,75 @@ TEST(SiteNewWindowLinks, AUsersClickOpensTheDefaultBrowserOnceAndAPagesOwnWindow
   EXPECT_TRUE(session.site().requests_to("/landing").empty()) << "the view followed a new-window click";
   EXPECT_EQ(session.site().requests_to("/").size(), 1u) << "the page was loaded again";
   EXPECT_EQ(session.windows(), 1u);
+}
+
+// The page asks for 45 windows from one click (40 at once, 5 from a timer chain the click
+// started): the handler is reached once, the program answers the next click at once, and the next
+// click outside the web is the next launch.
+TEST(SiteClicks, OneClickOpensOneAddressHoweverManyWindowsThePageAsksFor) {
+  SiteSession session(kClicksPage);
+  session.click("many");
+  EXPECT_EQ(session.launched(0), (std::vector<std::string>{"--as=web", "https://example.com/many/0"}))
+      << session.standard_error();
+  ASSERT_TRUE(session.site().wait_for("/chain-done", kLaunchDeadline));
+  EXPECT_TRUE(session.count_click(1)) << "the program did not answer the next click";
+
+  session.click("plainmail");
+  EXPECT_EQ(session.launched(1), (std::vector<std::string>{"--as=mail", "mailto:someone@example.org"}));
+  EXPECT_EQ(session.site().requests_to("/opened").size(), 2u);
+  // The dropped requests left at most a line or two, not one per request.
+  const std::string errors = session.standard_error();
+  EXPECT_EQ(errors.find("https://example.com/many/2"), std::string::npos) << errors;
+  EXPECT_EQ(errors.find("https://example.com/later/1"), std::string::npos) << errors;
+}
+
+// A plain link (no target) outside the web: "mailto:" goes to the mail handler and the site stays;
+// "ssh:" (a scheme the opener does not allow, though the desktop has a handler for it) and the IPC
+// scheme open nothing, and the site stays too.
+TEST(SiteClicks, PlainLinksOutsideTheWebLeaveTheSiteInPlace) {
+  SiteSession session(kClicksPage);
+  session.click("ssh");
+  session.click("ipc");
+  EXPECT_TRUE(session.count_click(1)) << session.standard_error();
+  session.click("plainmail");
+  EXPECT_EQ(session.launched(0), (std::vector<std::string>{"--as=mail", "mailto:someone@example.org"}))
+      << session.standard_error();
+  EXPECT_TRUE(session.count_click(2)) << "the site did not stay";
+
+  EXPECT_EQ(session.site().requests_to("/opened").size(), 1u) << "ssh: or ipc: reached a handler";
+  EXPECT_EQ(session.site().requests_to("/").size(), 1u) << "the site was left and loaded again";
+  EXPECT_EQ(session.windows(), 1u);
+}
+
+// A "_blank" link of 200 KB: nothing is launched (the launch would fail with "Argument list too
+// long"), and what is logged about it is a short line.
+TEST(SiteClicks, AnAddressTooLongToLaunchOpensNothingAndLogsAShortLine) {
+  SiteSession session(kClicksPage);
+  session.click("long");
+  session.click("plainmail");
+  EXPECT_EQ(session.launched(0), (std::vector<std::string>{"--as=mail", "mailto:someone@example.org"}))
+      << "the long address was launched";
+  EXPECT_EQ(session.site().requests_to("/opened").size(), 1u);
+
+  const std::string errors = session.standard_error();
+  EXPECT_NE(errors.find("too long"), std::string::npos) << errors.substr(0, 2000);
+  std::size_t longest = 0;
+  for (std::size_t start = 0; start < errors.size();) {
+    const std::size_t end = std::min(errors.find('\n', start), errors.size());
+    longest = std::max(longest, end - start);
+    start = end + 1;
+  }
+  EXPECT_LT(longest, 1000u);
+}
+
+// The context menu of a link: its second item, "Open Link in New Window", is the user's choice.
+TEST(SiteClicks, ContextMenuOpenLinkInNewWindowReachesTheHandler) {
+  SiteSession session(kClicksPage);
+  session.choose_from_context_menu("site", 2);
+  EXPECT_EQ(session.launched(0), (std::vector<std::string>{"--as=web", "https://example.com/context"}))
+      << session.standard_error();
+  EXPECT_TRUE(session.count_click(1)) << "the site did not stay";
+  EXPECT_EQ(session.site().requests_to("/").size(), 1u);
 }
 
 }  // namespace

@@ -22,7 +22,8 @@ const std::vector<StandIn>& stand_ins() {
       // were ever launched.
       {"vireo-stand-in-other",
        "other",
-       {"x-scheme-handler/ftp", "x-scheme-handler/javascript", "x-scheme-handler/data"}},
+       {"x-scheme-handler/ftp", "x-scheme-handler/javascript", "x-scheme-handler/data",
+        "x-scheme-handler/ssh", "x-scheme-handler/smb", "x-scheme-handler/ipc"}},
       {"vireo-stand-in-files", "files", {"inode/directory"}},
       {kNamedStandIn, "named", {}},
   };

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/address_text.hpp"
 #include "core/command_arguments.hpp"
 #include "core/gobject_ptr.hpp"
 #include "core/plugin_host.hpp"
@@ -20,6 +21,20 @@ namespace vireo::opener {
 namespace {
 
 constexpr char kPluginName[] = "opener";
+
+// The longest address handed to another program. Linux refuses to start a program with any one
+// argument longer than MAX_ARG_STRLEN (128 KiB), and a handler's own wrapper (a script passing the
+// address on inside a longer argument, a shell's command line) needs room of its own: a quarter of
+// that leaves it, and is far beyond any address a person follows (servers commonly refuse request
+// lines over 8 KiB). Longer addresses are refused before any launch.
+constexpr std::size_t kLongestLaunchedAddress = 32 * 1024;
+
+// Nothing when `address` may be handed to a program; else why not.
+std::optional<std::string> length_refusal(const std::string& address) {
+  if (address.size() <= kLongestLaunchedAddress) return std::nullopt;
+  return "the address is too long to hand to another program (" + std::to_string(address.size()) +
+         " bytes, at most " + std::to_string(kLongestLaunchedAddress) + ")";
+}
 
 void answer_null(CommandReplier replier) {
   respond_with_json(std::move(replier), nullptr);
@@ -95,11 +110,15 @@ void open_url(std::string_view command, CommandCall& call, AppHandle& app, const
   auto with = read_argument<std::optional<std::string>>(argument(command, "with", call));
   if (!with) return deliver_reply(std::move(call.replier), ReplyFailure{std::move(with).error()});
 
+  const std::string what =
+      "open url " + cut_address(*url, kLoggedAddressLength) + (*with ? " with " + **with : std::string());
+  if (auto refusal = length_refusal(*url)) {
+    return answer_error(std::move(call.replier), "Failed to " + what + ": " + *refusal);
+  }
   const OpenRequest request{ScopeEntry::Target::Url, *url, *with};
   if (auto refusal = scope_refusal(call, app, request, request)) {
     return answer_error(std::move(call.replier), *refusal);
   }
-  const std::string what = "open url " + *url + (*with ? " with " + **with : std::string());
   auto done = answer_when_launched(std::move(call.replier), what);
   if (*with) {
     launcher.open_with(**with, LaunchTarget{*url, *url}, std::move(done));
@@ -202,13 +221,22 @@ class OpenerPlugin final : public Plugin {
     return ok_status();
   }
 
-  // A user's request for a new window opens the address in the desktop's default browser where the
-  // scope admits it; no page ever gets a window of its own.
+  // A user's request for a new window, or click on a link the view cannot show, opens the address
+  // with the desktop's default handler where the scope admits it; no page ever gets a window of its
+  // own. Log lines carry the address cut short: a page chooses its length.
   void webview_created(PluginHost& host, Webview& view) override {
     launcher_.follow_new_windows(view, [&host, open = launcher_.open_default](const std::string& address) {
       if (!new_window_admitted(host, address)) return false;
-      open(address, [address](std::optional<std::string> error) {
-        if (error) std::fprintf(stderr, "the link %s was not opened: %s\n", address.c_str(), error->c_str());
+      std::string shown = cut_address(address, kLoggedAddressLength);
+      if (auto refusal = length_refusal(address)) {
+        std::fprintf(stderr, "the link %s was not opened: %s\n", shown.c_str(), refusal->c_str());
+        return true;
+      }
+      open(address, [shown = std::move(shown)](std::optional<std::string> error) {
+        if (error) {
+          std::fprintf(stderr, "the link %s was not opened: %s\n", shown.c_str(),
+                       cut_address(*error, kLoggedAddressLength).c_str());
+        }
       });
       return true;
     });
