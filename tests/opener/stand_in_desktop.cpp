@@ -24,6 +24,8 @@ const std::vector<StandIn>& stand_ins() {
        "other",
        {"x-scheme-handler/ftp", "x-scheme-handler/javascript", "x-scheme-handler/data"}},
       {"vireo-stand-in-files", "files", {"inode/directory"}},
+      // Files of no more specific type, as downloads are opened.
+      {"vireo-stand-in-file", "file", {"application/octet-stream"}},
       {kNamedStandIn, "named", {}},
   };
   return list;

@@ -30,6 +30,9 @@ struct HttpResponse {
   std::string content_type = "text/html; charset=utf-8";
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
+  // Announce the whole body's Content-Length but send only this many bytes of it, then close the
+  // connection: a server that drops the connection halfway.
+  std::optional<std::size_t> cut_body_after;
 };
 
 class LoopbackServer {
