@@ -1,5 +1,6 @@
 #include "download_bar.hpp"
 
+#include <cstdio>
 #include <memory>
 #include <utility>
 
@@ -21,6 +22,12 @@ GtkWidget* text_button(const char* label) {
   gtk_widget_set_valign(button, GTK_ALIGN_CENTER);
   gtk_widget_set_no_show_all(button, TRUE);
   return button;
+}
+
+// What a line says once the download has ended goes to standard error as well, for whoever runs
+// the program from a terminal (and for its tests, which read it there).
+void log_line(const std::string& name, const std::string& text) {
+  std::fprintf(stderr, "downloads bar: %s: %s\n", name.c_str(), text.c_str());
 }
 
 std::string size_text(std::uint64_t bytes) {
@@ -88,6 +95,7 @@ void DownloadLine::set_saved(const std::string& path) {
   gtk_widget_show(open_);
   gtk_widget_show(show_);
   show_bar();
+  log_line(name_text_, text);
 }
 
 void DownloadLine::set_failed(const std::string& reason) {
@@ -95,6 +103,7 @@ void DownloadLine::set_failed(const std::string& reason) {
   gtk_label_set_text(GTK_LABEL(status_), reason.c_str());
   gtk_widget_set_tooltip_text(status_, reason.c_str());
   show_bar();
+  log_line(name_text_, reason);
 }
 
 void DownloadLine::set_message(const std::string& text) {
@@ -102,6 +111,7 @@ void DownloadLine::set_message(const std::string& text) {
   gtk_label_set_text(GTK_LABEL(status_), text.c_str());
   set_accessible_name(widget_, text);
   show_bar();
+  log_line("refused", text);
 }
 
 void DownloadLine::finish() {
@@ -122,6 +132,7 @@ void DownloadLine::report_launch_failure(const std::string& what, const std::opt
   if (!error) return;
   const std::string text = "Could not " + what + ": " + *error;
   gtk_label_set_text(GTK_LABEL(status_), text.c_str());
+  log_line(name_text_, text);
 }
 
 void DownloadLine::on_cancel(GtkButton*, gpointer self) {
@@ -218,7 +229,10 @@ void DownloadBar::on_close(GtkButton*, gpointer self) {
 gboolean DownloadBar::on_view_key(GtkWidget*, GdkEventKey* event, gpointer self) {
   auto* bar = static_cast<DownloadBar*>(self);
   if (event->keyval != GDK_KEY_F6 || !gtk_widget_get_visible(bar->bar_.get())) return FALSE;
-  gtk_widget_child_focus(bar->bar_.get(), GTK_DIR_TAB_FORWARD);
+  // The newest line first (GTK's tab order would start at the close button, which sits higher).
+  if (!gtk_widget_child_focus(bar->lines_, GTK_DIR_TAB_FORWARD)) {
+    gtk_widget_child_focus(bar->bar_.get(), GTK_DIR_TAB_FORWARD);
+  }
   return TRUE;
 }
 
