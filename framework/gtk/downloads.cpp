@@ -255,7 +255,10 @@ class Transfer {
 void show_refused(WebKitWebView* view, ViewTracking& tracking, DownloadBar& bar) {
   ++tracking.refused;
   const std::string text = refused_text(site_of(view), tracking.refused);
-  if (!tracking.refused_line) tracking.refused_line = bar.add_line(text);
+  // A line the user dismissed is not brought back: later refusals get a new one.
+  if (!tracking.refused_line || gtk_widget_get_parent(tracking.refused_line.get()) == nullptr) {
+    tracking.refused_line = bar.add_line(text);
+  }
   download_line_of(tracking.refused_line.get())->set_message(text);
 }
 
