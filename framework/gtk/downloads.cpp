@@ -20,6 +20,7 @@
 
 #include <libsoup/soup.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <iterator>
@@ -51,37 +52,49 @@ T* owned_by(gpointer object, const char* key, std::unique_ptr<T> value) {
 }
 
 // What a view's downloads are decided from.
+//
+// Measured with WebKitGTK 2.50: a link that answers with a redirect (302) to a file gets a second
+// "decide-policy" navigation action for the address redirected to, flagged as a redirect and with
+// the same user-gesture flag as the click; the download's request then carries that final address.
+// So each hop is remembered with the flag, and the download takes the record of the last hop. The
+// context menu's "Download Linked File" gets no "decide-policy" at all, neither for the link nor for
+// a redirect it meets, and its download's request carries the link's own address.
 struct ViewTracking {
   struct Navigation {
     std::string uri;
     bool user_gesture = false;
+    std::uint64_t order = 0;
   };
   std::deque<Navigation> navigations;
+  std::uint64_t next_order = 0;
   // The link, image and media addresses of the context menu the user opened last: its "Download
-  // Linked File", "Save Image As" and the like download one of them.
+  // Linked File", "Save Image As" and the like download one of them. Navigations from `menu_order`
+  // on came after that menu was opened.
   std::vector<std::string> menu_targets;
+  std::uint64_t menu_order = 0;
   // Downloads that no user action started: one is allowed per page load.
   int unasked_left = 1;
   int refused = 0;
   GObjectPtr<GtkWidget> refused_line;
 
-  // Whether the download of `uri` comes from the user: the user-gesture flag of the navigation that
-  // asked for it, or the user's choice in the context menu. Each record serves one download.
+  // Whether the download of `uri` comes from the user: the user-gesture flag of the latest
+  // navigation that asked for it, or the user's choice in the context menu. A navigation to the
+  // address made after the menu was opened is what the download came from; one made before it (a
+  // hop of a redirect that was never downloaded, say, or a page's unasked visit) is not, so that
+  // neither a page's earlier visit takes the menu's download from the user nor a menu the user
+  // closed lends a later unasked download its choice. Each record serves one download.
   bool take_user_action(const std::string& uri) {
-    for (auto it = navigations.rbegin(); it != navigations.rend(); ++it) {
-      if (it->uri == uri) {
-        const bool gesture = it->user_gesture;
-        navigations.erase(std::next(it).base());
-        return gesture;
-      }
+    const auto record = std::find_if(navigations.rbegin(), navigations.rend(),
+                                     [&](const Navigation& navigation) { return navigation.uri == uri; });
+    const bool navigated_since_menu = record != navigations.rend() && record->order >= menu_order;
+    if (!navigated_since_menu && std::ranges::find(menu_targets, uri) != menu_targets.end()) {
+      menu_targets.clear();
+      return true;
     }
-    for (auto it = menu_targets.begin(); it != menu_targets.end(); ++it) {
-      if (*it == uri) {
-        menu_targets.clear();
-        return true;
-      }
-    }
-    return false;
+    if (record == navigations.rend()) return false;
+    const bool gesture = record->user_gesture;
+    navigations.erase(std::next(record).base());
+    return gesture;
   }
 };
 
@@ -96,15 +109,19 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   if (uri == nullptr) return FALSE;
-  auto& navigations = static_cast<ViewTracking*>(data)->navigations;
-  navigations.push_back({uri, webkit_navigation_action_is_user_gesture(action) != FALSE});
+  auto* tracking = static_cast<ViewTracking*>(data);
+  auto& navigations = tracking->navigations;
+  navigations.push_back(
+      {uri, webkit_navigation_action_is_user_gesture(action) != FALSE, tracking->next_order++});
   if (navigations.size() > kRememberedNavigations) navigations.pop_front();
   return FALSE;
 }
 
 gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult* hit,
                          gpointer data) {
-  auto& targets = static_cast<ViewTracking*>(data)->menu_targets;
+  auto* tracking = static_cast<ViewTracking*>(data);
+  tracking->menu_order = tracking->next_order;
+  auto& targets = tracking->menu_targets;
   targets.clear();
   for (const char* uri : {webkit_hit_test_result_get_link_uri(hit), webkit_hit_test_result_get_image_uri(hit),
                           webkit_hit_test_result_get_media_uri(hit)}) {

@@ -23,6 +23,7 @@
 #include "private_display.hpp"
 #include "stand_in_desktop.hpp"
 #include "x11_capture.hpp"
+#include "x11_windows.hpp"
 
 using namespace std::chrono_literals;
 using nlohmann::json;
@@ -112,8 +113,9 @@ class DownloadSession {
     return names;
   }
 
-  // A real left click on the page's link `id`, once the page has said where it is.
-  void click(const std::string& id) {
+  // A real click of mouse `button` (1 left, 3 right) on the page's link `id`, once the page has said
+  // where it is.
+  void click(const std::string& id, int button = 1) {
     if (!places_) {
       auto report = site_.wait_for("/laid-out", kStartDeadline);
       ASSERT_TRUE(report) << "the page did not report its layout; stderr:\n" << app_->standard_error();
@@ -121,7 +123,16 @@ class DownloadSession {
     }
     const auto [x, y] = (*places_)[id].get<std::pair<int, int>>();
     display_.xdotool({"mousemove", "--window", std::to_string(window_.id), std::to_string(x),
-                      std::to_string(y), "click", "1"});
+                      std::to_string(y), "click", std::to_string(button)});
+  }
+
+  // A right click on the link `id`, then, once the menu is shown, its item that `mnemonic` chooses.
+  void choose_from_context_menu(const std::string& id, const std::string& mnemonic) {
+    click(id, 3);
+    ASSERT_TRUE(e2e::X11Display(display_.name()).wait_for_popup(app_->pid(), kStartDeadline))
+        << "no context menu; stderr:\n"
+        << app_->standard_error();
+    keys(mnemonic);
   }
 
   void keys(const std::string& keys) { display_.xdotool({"key", "--clearmodifiers", keys}); }
@@ -232,19 +243,35 @@ TEST(SiteDownloads, ADroppedConnectionLeavesNoPartialFileAndTheBarSaysItFailed) 
   EXPECT_EQ(read_file(session.downloads() / "statement.pdf"), "last month's statement");
 }
 
-TEST(SiteDownloads, HiddenFramesGetOneDownloadPerPageLoadAndTheBarShowsTheRestAsBlocked) {
+// The page's one unasked download is used up by hidden frames at load; the user's clicks on a link
+// that redirects to the file (as download links on a content network do), and the context menu's
+// "Download Linked File" on it, still go through, each under a free name, while frames that follow
+// the same link unasked, after the clicks, are refused.
+TEST(SiteDownloads, HiddenFramesGetOneDownloadPerPageLoadWhileTheUsersDownloadsGoThrough) {
+  const std::string report = file_bytes(200 * 1024, 9);
   std::map<std::string, e2e::HttpResponse> site;
-  site["/"] = {200, "text/html", {}, R"html(<!doctype html><html><body style="margin:0"><script>
-for (let i = 1; i <= 5; ++i) {
+  site["/"] = {
+      200, "text/html", {}, page_with_links(R"html(<a id="go" href="/go">This month's report</a><script>
+function hiddenFrame(src) {
   const frame = document.createElement('iframe');
   frame.style.display = 'none';
-  frame.src = '/auto/' + i;
+  frame.src = src;
   document.body.appendChild(frame);
 }
-</script></body></html>)html"};
+for (let i = 1; i <= 5; ++i) hiddenFrame('/auto/' + i);
+// Once the site says so, with no click, two more frames follow the link.
+const poll = setInterval(async () => {
+  if (await (await fetch('/follow-unasked')).text() !== 'now') return;
+  clearInterval(poll);
+  hiddenFrame('/go');
+  hiddenFrame('/go');
+}, 200);
+</script>)html")};
   for (int i = 1; i <= 5; ++i)
     site["/auto/" + std::to_string(i)] =
         attachment("auto-" + std::to_string(i) + ".bin", file_bytes(1024, i));
+  site["/go"] = {302, "text/plain", {{"Location", "/files/report.bin"}}, "moved"};
+  site["/files/report.bin"] = attachment("report.bin", report);
   DownloadSession session(site, "Adwaita:dark");
 
   auto blocked = session.bar_says("tried to download 4 more files");
@@ -258,6 +285,24 @@ for (let i = 1; i <= 5; ++i) {
   auto shot = session.screenshot("downloads-bar-dark.png");
   ASSERT_TRUE(shot);
   EXPECT_LT(bar_brightness(*shot), 100) << "the bar is drawn in the dark theme";
+
+  const std::vector<std::string> saved = {"report.bin", "report (1).bin", "report (2).bin"};
+  for (std::size_t i = 0; i < 2; ++i) {
+    session.click("go");
+    ASSERT_TRUE(wait_until([&] { return fs::exists(session.downloads() / saved[i]); }, kDownloadDeadline))
+        << "click " << i + 1 << " on the redirecting link saved nothing\n"
+        << session.standard_error();
+  }
+
+  session.site().serve("/follow-unasked", {200, "text/plain", {}, "now"});
+  ASSERT_TRUE(session.bar_says("tried to download 6 more files")) << session.standard_error();
+
+  // "Download Linked File" on the link the frames followed unasked is still the user's choice.
+  session.choose_from_context_menu("go", "d");
+  ASSERT_TRUE(wait_until([&] { return fs::exists(session.downloads() / saved[2]); }, kDownloadDeadline))
+      << session.standard_error();
+  for (const auto& name : saved) EXPECT_EQ(read_file(session.downloads() / name), report) << name;
+  EXPECT_EQ(session.entries(), (std::set<std::string>{*entries.begin(), saved[0], saved[1], saved[2]}));
 }
 
 }  // namespace
