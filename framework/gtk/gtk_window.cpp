@@ -1,5 +1,6 @@
 #include "gtk_window.hpp"
 
+#include "download_bar.hpp"
 #include "native.hpp"
 #include "web_view.hpp"
 #include "webkit_ipc_scheme.hpp"
@@ -82,6 +83,7 @@ WindowHost::WindowHost(Application::State& app, const WindowSettings& settings) 
   layout_ = GObjectPtr<GtkWidget>::retain(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0));
   web_view_ = GObjectPtr<GtkWidget>::retain(create_web_view(app, settings));
   gtk_box_pack_end(GTK_BOX(layout_.get()), web_view_.get(), TRUE, TRUE, 0);
+  attach_download_bar(GTK_BOX(layout_.get()), web_view());
   gtk_container_add(GTK_CONTAINER(window_.get()), layout_.get());
   gtk_widget_show(layout_.get());
   app.ipc->add_web_view(web_view(), identity_);

@@ -1,5 +1,5 @@
-// One native window whose client area is one web view, with room for a menu bar above it: the GTK
-// backend's Window and Webview.
+// One native window whose client area is one web view, with room for a menu bar above it and the
+// downloads bar below it: the GTK backend's Window and Webview.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -85,7 +85,7 @@ class WindowHost final : public Window {
   GtkWebview webview_{*this};
   GObjectPtr<GtkWidget> window_;
   GObjectPtr<GtkWidget> web_view_;
-  GObjectPtr<GtkWidget> layout_;  // vertical box: the menu bar, if any, then the web view
+  GObjectPtr<GtkWidget> layout_;  // vertical box: the menu bar, if any, the web view, the downloads bar
   GObjectPtr<GtkWidget> menu_bar_;
   GObjectPtr<GtkAccelGroup> accelerators_;
   WindowFlags flags_;

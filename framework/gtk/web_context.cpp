@@ -2,6 +2,8 @@
 
 #include <glib/gstdio.h>
 
+#include "downloads.hpp"
+
 namespace vireo::gtk {
 
 DataDirectories data_directories_for(const std::string& identifier) {
@@ -24,6 +26,7 @@ GObjectPtr<WebKitWebContext> create_persistent_web_context(const DataDirectories
   // The window shows a remote site: its web processes run inside bubblewrap, without the user's files
   // (website data is kept by the network process, outside the sandbox). Set before any web view.
   webkit_web_context_set_sandbox_enabled(context.get(), TRUE);
+  attach_downloads(context.get());
   return context;
 }
 

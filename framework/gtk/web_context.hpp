@@ -18,7 +18,8 @@ DataDirectories data_directories_for(const std::string& identifier);
 
 // A web context whose website data (cookies in SQLite, local storage, IndexedDB, cache) persists
 // under `dirs`. WebKitGTK keeps cookies in memory unless persistent storage is set, so it is set here.
-// Its web processes run in WebKit's sandbox (see web_sandbox.hpp for what must be there for that).
+// Its web processes run in WebKit's sandbox (see web_sandbox.hpp for what must be there for that), and
+// its downloads are handled by downloads.hpp.
 GObjectPtr<WebKitWebContext> create_persistent_web_context(const DataDirectories& dirs);
 
 }  // namespace vireo::gtk

@@ -25,6 +25,8 @@ const std::vector<StandIn>& stand_ins() {
        {"x-scheme-handler/ftp", "x-scheme-handler/javascript", "x-scheme-handler/data",
         "x-scheme-handler/ssh", "x-scheme-handler/smb", "x-scheme-handler/ipc"}},
       {"vireo-stand-in-files", "files", {"inode/directory"}},
+      // Files of no more specific type, as downloads are opened.
+      {"vireo-stand-in-file", "file", {"application/octet-stream"}},
       {kNamedStandIn, "named", {}},
   };
   return list;

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "core/gobject_ptr.hpp"
+#include "gtk/desktop_launch.hpp"
 
 namespace vireo::opener {
 namespace {
@@ -38,13 +39,6 @@ void report(const LaunchDone& done, gboolean launched, GError* raw_error) {
   } else {
     done(std::string(error ? error->message : "the launch failed"));
   }
-}
-
-void on_default_launched(GObject*, GAsyncResult* result, gpointer data) {
-  auto done = take_back(data);
-  GError* error = nullptr;
-  const gboolean launched = g_app_info_launch_default_for_uri_finish(result, &error);
-  report(*done, launched, error);
 }
 
 void on_application_launched(GObject* source, GAsyncResult* result, gpointer data) {
@@ -82,9 +76,7 @@ void spawn_executable(const std::string& program, const std::string& argument, c
 }  // namespace
 
 void open_with_default_handler(const std::string& uri, LaunchDone done) {
-  auto context = launch_context();
-  g_app_info_launch_default_for_uri_async(uri.c_str(), context.get(), nullptr, on_default_launched,
-                                          hand_over(std::move(done)));
+  gtk::open_with_default_handler(uri, std::move(done));
 }
 
 void open_with_program(const std::string& program, const LaunchTarget& target, LaunchDone done) {

@@ -1,6 +1,7 @@
 // Showing files in the desktop's file manager: the freedesktop FileManager1 ShowItems call on the
 // session bus, and when no file manager answers it, the containing folders opened with their
-// default handler. Main thread only; the outcome is reported on the main context.
+// default handler (gtk/desktop_launch.hpp, which the downloads bar uses as well). Main thread only; the
+// outcome is reported on the main context.
 #pragma once
 
 #include <string>
@@ -9,9 +10,6 @@
 #include "plugins/opener/opener_launch.hpp"
 
 namespace vireo::opener {
-
-// How long the file manager may take to answer before the folders are opened instead.
-inline constexpr int kShowItemsTimeoutMs = 5000;
 
 // `paths` are absolute paths of existing items, at least one.
 void reveal_items(const std::vector<std::string>& paths, LaunchDone done);

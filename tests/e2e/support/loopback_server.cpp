@@ -86,6 +86,11 @@ void LoopbackServer::serve(const std::string& path, HttpResponse response) {
   routes_[path] = std::move(response);
 }
 
+void LoopbackServer::cut_body(const std::string& path, std::size_t bytes) {
+  std::lock_guard lock(mutex_);
+  cuts_[path] = bytes;
+}
+
 void LoopbackServer::accept_loop() {
   while (true) {
     pollfd p{listen_fd_, POLLIN, 0};
@@ -177,8 +182,10 @@ void LoopbackServer::handle(int fd) {
   request.body = body;
 
   HttpResponse response{404, "text/plain", {}, "not found"};
+  std::size_t cut = std::string::npos;
   {
     std::lock_guard lock(mutex_);
+    if (auto it = cuts_.find(request.path); it != cuts_.end()) cut = it->second;
     if (auto it = routes_.find(request.path); it != routes_.end()) {
       response = it->second;
     } else {
@@ -193,7 +200,7 @@ void LoopbackServer::handle(int fd) {
   out += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
   out += "Cache-Control: no-store\r\nConnection: close\r\n";
   for (const auto& [name, value] : response.headers) out += name + ": " + value + "\r\n";
-  out += "\r\n" + response.body;
+  out += "\r\n" + response.body.substr(0, cut);
   std::size_t sent = 0;
   while (sent < out.size()) {
     const ssize_t n = ::send(fd, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);

@@ -45,6 +45,9 @@ class LoopbackServer {
 
   // Answers requests for `path` (exact, without query) with `response`.
   void serve(const std::string& path, HttpResponse response);
+  // From now on, answers to `path` announce the whole body's length but send only its first `bytes`,
+  // then close the connection: a server that drops the connection halfway.
+  void cut_body(const std::string& path, std::size_t bytes);
 
   // Waits for a request to `path`, the `index`-th one (0 first); nothing when the deadline passes.
   std::optional<HttpRequest> wait_for(const std::string& path, std::chrono::milliseconds timeout,
@@ -61,6 +64,7 @@ class LoopbackServer {
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::map<std::string, HttpResponse> routes_;
+  std::map<std::string, std::size_t> cuts_;
   std::vector<HttpRequest> requests_;
   std::thread thread_;
 };

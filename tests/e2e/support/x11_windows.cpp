@@ -91,6 +91,37 @@ std::vector<TopLevel> X11Display::wait_for_windows(pid_t pid, std::size_t count,
   }
 }
 
+bool X11Display::wait_for_popup(pid_t pid, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (true) {
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    XSync(display_, False);
+    bool found = false;
+    if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) {
+      for (unsigned int i = 0; i < count && !found; ++i) {
+        XWindowAttributes attributes{};
+        found = first_long_property(display_, children[i], "_NET_WM_PID") == static_cast<long>(pid) &&
+                XGetWindowAttributes(display_, children[i], &attributes) && attributes.override_redirect &&
+                attributes.map_state == IsViewable;
+      }
+      if (children != nullptr) XFree(children);
+    }
+    if (found) return true;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    // Sleep until the server reports a change in the window tree, or the deadline.
+    while (XPending(display_) > 0) {
+      XEvent event;
+      XNextEvent(display_, &event);
+    }
+    pollfd p{ConnectionNumber(display_), POLLIN, 0};
+    ::poll(&p, 1, static_cast<int>(std::min<long>(left.count(), 250)));
+  }
+}
+
 void X11Display::request_close(Window window) {
   XEvent event{};
   event.xclient.type = ClientMessage;

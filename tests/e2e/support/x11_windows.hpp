@@ -33,6 +33,8 @@ class X11Display {
   // Waits, driven by the server's structure events, until `pid` has at least `count` mapped windows
   // with a non-empty title; returns them, or what there is when the deadline passes.
   std::vector<TopLevel> wait_for_windows(pid_t pid, std::size_t count, std::chrono::milliseconds timeout);
+  // Whether `pid` shows a menu or another override-redirect popup now, waited for until the deadline.
+  bool wait_for_popup(pid_t pid, std::chrono::milliseconds timeout);
   // Sends the window manager's close request.
   void request_close(Window window);
   // The _NET_WM_ICON property: (width, height) of each image it holds.
