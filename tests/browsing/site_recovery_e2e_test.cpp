@@ -2,15 +2,11 @@
 // "Try again" button, in the light and the dark scheme) and shows the site by itself once the site
 // is up again. A server that takes the connection and never answers gets the error page too, once
 // the load's deadline has passed; a site that redirects without end is asked at the retries' pace.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <optional>
 #include <ostream>
-#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -93,18 +89,7 @@ std::string scheme_name(const testing::TestParamInfo<Scheme>& param) {
 // request sent on it is never answered.
 class SilentServer {
  public:
-  explicit SilentServer(int port) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-    const int one = 1;
-    ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd_, 64) != 0) {
-      ::close(fd_);
-      throw std::runtime_error("cannot listen on the site's port");
-    }
-  }
+  explicit SilentServer(int port) : fd_(e2e::listen_on_loopback(port)) {}
   ~SilentServer() { ::close(fd_); }
   SilentServer(const SilentServer&) = delete;
   SilentServer& operator=(const SilentServer&) = delete;

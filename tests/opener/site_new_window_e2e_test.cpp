@@ -32,6 +32,19 @@ constexpr int kSitePort = VELMORA_TEST_SITE_PORT;
 constexpr auto kStartDeadline = 60s;
 constexpr auto kLaunchDeadline = 20s;
 
+// Served to every page of the site: once the page is laid out, it reports where its links and
+// buttons are, for the clicks.
+constexpr char kLayoutScript[] = R"js(
+addEventListener('load', () => requestAnimationFrame(() => requestAnimationFrame(() => {
+  const places = {};
+  for (const element of document.querySelectorAll('a, button')) {
+    const box = element.getBoundingClientRect();
+    places[element.id] = [Math.round(box.left + box.width / 2), Math.round(box.top + box.height / 2)];
+  }
+  fetch('/laid-out?' + new URLSearchParams({ places: JSON.stringify(places) }), { keepalive: true });
+})));
+)js";
+
 // The site's page: its links and a button that opens a window in its click handler. Before the page
 // is laid out it calls window.open itself, on load and from a timer, and reports what that gave;
 // once laid out it reports where its links are.
@@ -52,15 +65,8 @@ constexpr char kSitePage[] = R"html(<!doctype html>
   setTimeout(() => {
     report('/unprompted', { onLoad, fromTimer: String(window.open('https://example.com/from-timer')) });
   }, 0);
-  addEventListener('load', () => requestAnimationFrame(() => requestAnimationFrame(() => {
-    const places = {};
-    for (const element of document.querySelectorAll('a, button')) {
-      const box = element.getBoundingClientRect();
-      places[element.id] = [Math.round(box.left + box.width / 2), Math.round(box.top + box.height / 2)];
-    }
-    report('/laid-out', { places: JSON.stringify(places) });
-  })));
-</script></body></html>
+</script>
+<script src="/layout.js"></script></body></html>
 )html";
 
 // A site page with links that leave the web and buttons that ask for many windows at once. "count"
@@ -90,15 +96,8 @@ constexpr char kClicksPage[] = R"html(<!doctype html>
   });
   let presses = 0;
   document.getElementById('count').addEventListener('click', () => report('/pressed', { n: ++presses }));
-  addEventListener('load', () => requestAnimationFrame(() => requestAnimationFrame(() => {
-    const places = {};
-    for (const element of document.querySelectorAll('a, button')) {
-      const box = element.getBoundingClientRect();
-      places[element.id] = [Math.round(box.left + box.width / 2), Math.round(box.top + box.height / 2)];
-    }
-    report('/laid-out', { places: JSON.stringify(places) });
-  })));
-</script></body></html>
+</script>
+<script src="/layout.js"></script></body></html>
 )html";
 
 // How many pop-up windows (menus, tooltips: override-redirect) are shown on the display.
@@ -127,6 +126,7 @@ class SiteSession {
  public:
   explicit SiteSession(const char* page = kSitePage) : desktop_(home_.path(), OPENER_STAND_IN_HANDLER) {
     site_.serve("/", {200, "text/html", {}, page});
+    site_.serve("/layout.js", {200, "text/javascript", {}, kLayoutScript});
     site_.serve("/landing", {200, "text/html", {}, "<!doctype html><title>landing</title>"});
     for (const char* path : {"/opened", "/clicked", "/unprompted", "/laid-out", "/pressed", "/chain-done"}) {
       site_.serve(path, {200, "text/plain", {}, "ok"});

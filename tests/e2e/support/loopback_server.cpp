@@ -43,10 +43,10 @@ std::optional<std::string> HttpRequest::param(const std::string& name) const {
   return std::nullopt;
 }
 
-LoopbackServer::LoopbackServer(int port) {
-  listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+int listen_on_loopback(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   const int one = 1;
-  ::setsockopt(listen_fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -54,17 +54,23 @@ LoopbackServer::LoopbackServer(int port) {
   // A fixed port may still be held by another run of the same test (tests built against a loopback
   // site share its port): wait for it to come free, up to a deadline.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  while (::bind(listen_fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 &&
-         errno == EADDRINUSE && port != 0 && std::chrono::steady_clock::now() < deadline) {
+  while (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 && errno == EADDRINUSE &&
+         port != 0 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
   socklen_t bound_length = sizeof address;
-  const bool bound = ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&address), &bound_length) == 0 &&
+  const bool bound = ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &bound_length) == 0 &&
                      (port == 0 || ntohs(address.sin_port) == port);
-  if (!bound || ::listen(listen_fd_, 64) != 0) {
-    ::close(listen_fd_);
+  if (!bound || ::listen(fd, 64) != 0) {
+    ::close(fd);
     throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port));
   }
+  return fd;
+}
+
+LoopbackServer::LoopbackServer(int port) {
+  listen_fd_ = listen_on_loopback(port);
+  sockaddr_in address{};
   socklen_t length = sizeof address;
   ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&address), &length);
   port_ = ntohs(address.sin_port);

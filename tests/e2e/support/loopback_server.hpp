@@ -32,6 +32,10 @@ struct HttpResponse {
   std::string body;
 };
 
+// A socket listening on 127.0.0.1:`port` (0 picks a free port), waiting up to two minutes for a
+// fixed port that another run still holds; throws when it cannot listen. The caller closes it.
+int listen_on_loopback(int port);
+
 class LoopbackServer {
  public:
   // Listens on 127.0.0.1:`port` (0 picks a free port).
