@@ -65,27 +65,37 @@
   }
 
   // The call's outcome from the native answer: JSON answers are parsed, binary ones arrive as
-  // ArrayBuffers; an answer with an error status rejects with its value.
+  // ArrayBuffers; an answer with an error status rejects with its value. (No closure per call.)
+  const rejectWith = (value) => {
+    throw value;
+  };
+  const rejectWithJson = (text) => {
+    throw JSON.parse(text);
+  };
   function readAnswer(response) {
     const type = response.headers.get('Content-Type') || '';
     if (type.startsWith(bytesType)) {
-      return response.arrayBuffer().then((value) => {
-        if (response.ok) return value;
-        throw value;
-      });
+      return response.ok ? response.arrayBuffer() : response.arrayBuffer().then(rejectWith);
     }
-    return response.text().then((text) => {
-      const value = JSON.parse(text);
-      if (response.ok) return value;
-      throw value;
-    });
+    return response.text().then(response.ok ? JSON.parse : rejectWithJson);
   }
 
-  // Posts one call. A plain list of header pairs: fetch copies it without the cost of a Headers object.
+  // Posts one call. Without the caller's headers, one object literal holds the bridge's; with them, a
+  // plain list of pairs, the caller's first. Either way fetch copies them without a Headers object.
   function post(command, body, type, options, successId, errorId) {
-    const headers = options && options.headers ? extraHeaders(options.headers) : [];
-    headers.push(['Content-Type', type], ['Vireo-Invoke-Key', invokeKey],
-                 ['Vireo-Callback', String(successId)], ['Vireo-Error', String(errorId)]);
+    let headers;
+    if (options && options.headers) {
+      headers = extraHeaders(options.headers);
+      headers.push(['Content-Type', type], ['Vireo-Invoke-Key', invokeKey],
+                   ['Vireo-Callback', String(successId)], ['Vireo-Error', String(errorId)]);
+    } else {
+      headers = {
+        'Content-Type': type,
+        'Vireo-Invoke-Key': invokeKey,
+        'Vireo-Callback': String(successId),
+        'Vireo-Error': String(errorId),
+      };
+    }
     const address = 'ipc://localhost/' + encodeURIComponent(command);
     return fetch(address, { method: 'POST', body, headers }).then(readAnswer);
   }
