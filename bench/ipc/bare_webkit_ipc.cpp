@@ -3,12 +3,13 @@
 // scheme "bare" registered as Vireo registers its own "vireo". The page makes sequential fetch POSTs (a small
 // JSON body, its content type and three more headers, as a command call carries) answered at once with a JSON
 // string: to a second scheme "bareipc", registered as Vireo registers "ipc" (the same cross-origin
-// road that command calls take), and to its own origin; then sequential calls through a script
-// message handler with reply, the floor of what WebKit offers for a page-to-native call. It reports
-// the means to the loopback address given; the program prints the gaps between arrivals of each
-// series when the page says a series is done.
+// road that command calls take), and to its own origin; and sequential calls through a script
+// message handler with reply, the floor of what WebKit offers for a page-to-native call. The three
+// series run interleaved in blocks, as the Vireo page runs its own. It reports the means to the
+// loopback address given; the program prints the gaps between arrivals of each series when the page
+// says it is done.
 //
-//   bare_webkit_ipc <report origin> <calls> <warm-up calls>
+//   bare_webkit_ipc <report origin> <calls> <warm-up calls> <round>
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
@@ -21,17 +22,18 @@
 
 #include "arrival_log.hpp"
 #include "bare_context.hpp"
+#include "interleaved_series.hpp"
 
 namespace {
 
-constexpr std::string_view kPage = R"html(<!doctype html>
-<html lang="en"><head><meta charset="UTF-8"><title>bare round trip</title></head><body><script>
+constexpr std::string_view kPageHead = R"html(<!doctype html>
+<html lang="en"><head><meta charset="UTF-8"><title>bare round trip</title></head><body><script>)html";
+
+constexpr std::string_view kPageBody = R"html(</script><script>
 (async () => {
   const params = new URLSearchParams(location.search);
   const report = (result) => fetch(params.get('report') + '/report?result=' +
       encodeURIComponent(JSON.stringify(result)), { mode: 'no-cors' });
-  const calls = Number(params.get('calls'));
-  const warmup = Number(params.get('warmup'));
   const headers = {
     'Content-Type': 'application/json',
     'Bench-Key': 'Xo7#b2=kQ9v!Lr4@zT1w',
@@ -39,30 +41,34 @@ constexpr std::string_view kPage = R"html(<!doctype html>
     'Bench-Error': '3405691582',
   };
   const post = (url, body) => fetch(url, { method: 'POST', body, headers }).then((r) => r.json());
-  const scheme = async (base) => {
-    for (let i = 0; i < warmup; ++i) await post(base + '/call', JSON.stringify({ name: 'Ada' }));
-    await post(base + '/start', '{}');
-    const start = performance.now();
-    for (let i = 0; i < calls; ++i) await post(base + '/call', JSON.stringify({ name: 'Ada' }));
-    const total = performance.now() - start;
-    await post(base + '/done', '{}');
-    return total / calls;
-  };
+  const scheme = (name, base) => ({
+    name,
+    call: () => post(base + '/call', JSON.stringify({ name: 'Ada' })),
+    mark: () => post(base + '/block', '{}'),
+  });
   const handler = window.webkit.messageHandlers.bench;
-  const messages = async () => {
-    for (let i = 0; i < warmup; ++i) await handler.postMessage({ op: 'call', name: 'Ada' });
-    await handler.postMessage({ op: 'start' });
-    const start = performance.now();
-    for (let i = 0; i < calls; ++i) await handler.postMessage({ op: 'call', name: 'Ada' });
-    const total = performance.now() - start;
-    await handler.postMessage({ op: 'done' });
-    return total / calls;
-  };
   try {
-    const scheme_cross_mean_ms = await scheme('bareipc://localhost');
-    const scheme_mean_ms = await scheme('bare://localhost');
-    const handler_mean_ms = await messages();
-    report({ scheme_mean_ms, scheme_cross_mean_ms, handler_mean_ms });
+    const means = await runInterleaved({
+      series: [
+        scheme('scheme_cross', 'bareipc://localhost'),
+        scheme('scheme', 'bare://localhost'),
+        {
+          name: 'handler',
+          call: () => handler.postMessage({ op: 'call', name: 'Ada' }),
+          mark: () => handler.postMessage({ op: 'block' }),
+        },
+      ],
+      begin: () => post('bare://localhost/start', '{}'),
+      calls: Number(params.get('calls')),
+      warmup: Number(params.get('warmup')),
+      round: Number(params.get('round')),
+    });
+    await post('bare://localhost/done', '{}');
+    report({
+      scheme_mean_ms: means.scheme,
+      scheme_cross_mean_ms: means.scheme_cross,
+      handler_mean_ms: means.handler,
+    });
   } catch (error) {
     report({ error: String(error) });
   }
@@ -111,22 +117,31 @@ void drain_body(WebKitURISchemeRequest* request) {
   }
 }
 
+// What the page asks for; "/start" and "/done" concern every series, "/block" the scheme's own.
+struct BenchState {
+  std::string page;
+  Logs logs;
+};
+
 void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
-  Logs& logs = *static_cast<Logs*>(data);
+  BenchState& state = *static_cast<BenchState*>(data);
   const std::string_view path = webkit_uri_scheme_request_get_path(request);
   const std::string_view uri = webkit_uri_scheme_request_get_uri(request);
   const char* series = uri.starts_with("bareipc:") ? "bare-scheme-cross" : "bare-scheme";
   if (path == "/bench.html") {
-    finish(request, 200, "text/html; charset=utf-8", kPage);
+    finish(request, 200, "text/html; charset=utf-8", state.page);
   } else if (path == "/call") {
-    logs[series].record();
+    state.logs[series].record();
     drain_body(request);
     finish(request, 200, "application/json", kAnswer);
+  } else if (path == "/block") {
+    state.logs[series].begin_block();
+    finish(request, 200, "application/json", "true");
   } else if (path == "/start") {
-    logs[series].clear();
+    for (auto& [name, log] : state.logs) log.clear();
     finish(request, 200, "application/json", "true");
   } else if (path == "/done") {
-    std::printf("%s\n", logs[series].summary(series).c_str());
+    for (const auto& [name, log] : state.logs) std::printf("%s\n", log.summary(name.c_str()).c_str());
     std::fflush(stdout);
     finish(request, 200, "application/json", "true");
   } else {
@@ -136,7 +151,7 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                     gpointer data) {
-  bench::ArrivalLog& log = (*static_cast<Logs*>(data))["bare-handler"];
+  bench::ArrivalLog& log = static_cast<BenchState*>(data)->logs["bare-handler"];
   GObjectOwner<JSCValue> op_value(jsc_value_object_get_property(value, "op"));
   GText op(jsc_value_to_string(op_value.get()));
   const std::string_view op_name = op ? op.get() : "";
@@ -151,11 +166,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
     webkit_script_message_reply_return_value(reply, answer.get());
     return TRUE;
   }
-  if (op_name == "start") log.clear();
-  if (op_name == "done") {
-    std::printf("%s\n", log.summary("bare-handler").c_str());
-    std::fflush(stdout);
-  }
+  if (op_name == "block") log.begin_block();
   GObjectOwner<JSCValue> answer(jsc_value_new_boolean(context, TRUE));
   webkit_script_message_reply_return_value(reply, answer.get());
   return TRUE;
@@ -164,8 +175,9 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4 || !gtk_init_check(nullptr, nullptr)) return 2;
-  Logs logs;
+  if (argc < 5 || !gtk_init_check(nullptr, nullptr)) return 2;
+  BenchState state;
+  state.page.append(kPageHead).append(bench::kInterleavedSeriesScript).append(kPageBody);
   // Sandboxed, as Vireo runs its web processes.
   GObjectOwner<WebKitWebContext> owned_context(bench::new_bare_context("bench.bare.ipc", true));
   WebKitWebContext* context = owned_context.get();
@@ -173,12 +185,13 @@ int main(int argc, char** argv) {
   webkit_security_manager_register_uri_scheme_as_secure(security, "bare");
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "bare");
   webkit_security_manager_register_uri_scheme_as_display_isolated(security, "bare");
-  webkit_web_context_register_uri_scheme(context, "bare", on_scheme_request, &logs, nullptr);
-  webkit_web_context_register_uri_scheme(context, "bareipc", on_scheme_request, &logs, nullptr);
+  webkit_web_context_register_uri_scheme(context, "bare", on_scheme_request, &state, nullptr);
+  webkit_web_context_register_uri_scheme(context, "bareipc", on_scheme_request, &state, nullptr);
 
   GObjectOwner<WebKitUserContentManager> content(webkit_user_content_manager_new());
   webkit_user_content_manager_register_script_message_handler_with_reply(content.get(), "bench", nullptr);
-  g_signal_connect(content.get(), "script-message-with-reply-received::bench", G_CALLBACK(on_message), &logs);
+  g_signal_connect(content.get(), "script-message-with-reply-received::bench", G_CALLBACK(on_message),
+                   &state);
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), 1280, 800);
@@ -187,7 +200,7 @@ int main(int argc, char** argv) {
   gtk_container_add(GTK_CONTAINER(window), view);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   const std::string uri = std::string("bare://localhost/bench.html?report=") + argv[1] + "&calls=" + argv[2] +
-                          "&warmup=" + argv[3];
+                          "&warmup=" + argv[3] + "&round=" + argv[4];
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), uri.c_str());
   gtk_widget_show_all(window);
   gtk_main();

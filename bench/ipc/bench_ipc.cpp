@@ -2,11 +2,12 @@
 // bare WebKitGTK program making the same number of sequential custom-scheme fetches answered at once
 // (the same cross-origin road from a custom-scheme page to a second scheme, and, for reference, to
 // its own origin) and calls through a script message handler with reply, the floor of the stack.
-// Each program runs once as a warm-up, then the rounds run them in alternating order. Prints each
-// series' median over the rounds with its spread, and the ratios of Vireo to the bare scheme fetch
-// and to the message handler, paired by round. The Vireo page also sends the same calls as bare
-// fetches to ipc://, past the bridge script, so that the script's share and the native road's share
-// of the round trip show apart. A report: it never fails on a time.
+// Each program runs once as a warm-up, then the rounds run them in alternating order. The Vireo page
+// also sends the same calls as bare fetches to ipc://, past the bridge script, so that the script's
+// own cost shows apart from the native road's: "bridge / raw fetch" compares the two within one run.
+// On each page every series is warmed up first, then the series run interleaved in blocks (see
+// interleaved_series.hpp). Prints each series' median over the rounds with its spread, and ratios
+// paired by round. A report: it never fails on a time.
 //
 // Means come from the page (total / count: its clock steps in whole milliseconds); p50 and p95 from
 // the gaps between the calls' arrivals in native code, on a microsecond clock.
@@ -58,11 +59,13 @@ std::map<std::string, Gaps> read_gap_lines(const std::string& output) {
 }
 
 std::optional<RunResult> run_program(e2e::LoopbackServer& site, const char* program, int calls, int warmup,
-                                     std::size_t& reports) {
+                                     int round, std::size_t& reports) {
   e2e::TempDir home;
   e2e::ChildOptions options;
   options.set_env = e2e::xdg_home_under(home);
-  e2e::ChildProcess child(program, {site.origin(), std::to_string(calls), std::to_string(warmup)}, options);
+  e2e::ChildProcess child(
+      program, {site.origin(), std::to_string(calls), std::to_string(warmup), std::to_string(round)},
+      options);
   auto report = site.wait_for("/report", 300s, reports);
   if (!report) {
     std::fprintf(stderr, "%s sent no report; its standard error:\n%s\n", program,
@@ -102,9 +105,10 @@ struct Series {
 };
 
 void print_ratio(const char* label, const Series& a, const Series& b) {
-  std::printf("  %-36s mean %s\n  %-36s p50  %s\n", label,
+  std::printf("  %-36s mean %s\n  %-36s p50  %s\n  %-36s p95  %s\n", label,
               bench::describe(bench::spread_of(bench::paired_ratios(a.means, b.means))).c_str(), "",
-              bench::describe(bench::spread_of(bench::paired_ratios(a.p50s, b.p50s))).c_str());
+              bench::describe(bench::spread_of(bench::paired_ratios(a.p50s, b.p50s))).c_str(), "",
+              bench::describe(bench::spread_of(bench::paired_ratios(a.p95s, b.p95s))).c_str());
 }
 
 }  // namespace
@@ -117,11 +121,11 @@ int main(int argc, char** argv) {
   site.serve("/report", {200, "text/plain", {}, "ok"});
   std::size_t reports = 0;
   const char* programs[] = {BARE_WEBKIT_IPC, VIREO_IPC_HOST};
-  for (const char* program : programs) run_program(site, program, calls, warmup, reports);  // warm-up
+  for (const char* program : programs) run_program(site, program, calls, warmup, 0, reports);  // warm-up
   Series vireo, vireo_fetch, scheme, scheme_same, handler;
   for (int round = 0; round < rounds; ++round) {
     for (const std::size_t i : bench::alternating_order(static_cast<std::size_t>(round), 2)) {
-      const auto run = run_program(site, programs[i], calls, warmup, reports);
+      const auto run = run_program(site, programs[i], calls, warmup, round, reports);
       if (i == 0) {
         scheme.add(run, "scheme_cross_mean_ms", "bare-scheme-cross");
         scheme_same.add(run, "scheme_mean_ms", "bare-scheme");
@@ -137,16 +141,18 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::printf(
-      "command round trip, %d sequential calls after %d warm-up calls; %d rounds after a warm-up run,\n",
+      "command round trip, %d sequential calls of each series after %d warm-up calls of each, the series\n"
+      "of a page interleaved in blocks; %d rounds after a warm-up run, programs in alternating order\n",
       calls, warmup, rounds);
-  std::printf("programs in alternating order (mean: total / count in the page; p50, p95: gaps between\n");
-  std::printf("arrivals in native code; each figure the median over the rounds with its spread)\n");
+  std::printf("(mean: total / count in the page; p50, p95: gaps between arrivals in native code; each\n");
+  std::printf("figure the median over the rounds with its spread)\n");
   vireo.print("vireo greet");
   vireo_fetch.print("vireo greet, bare fetch");
   scheme.print("bare scheme, cross-origin");
   scheme_same.print("bare scheme, same origin (ref.)");
   handler.print("bare message handler (floor)");
   std::printf("ratios, paired by round:\n");
+  print_ratio("bridge / raw fetch (goal <= 1.05)", vireo, vireo_fetch);
   print_ratio("vireo / bare scheme (goal <= 1.20)", vireo, scheme);
   print_ratio("vireo / bare message handler", vireo, handler);
   print_ratio("bare scheme / bare message handler", scheme, handler);

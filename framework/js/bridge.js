@@ -9,7 +9,6 @@
   const invokeKey = __VIREO_INVOKE_KEY__;
   const osName = __VIREO_OS_NAME__;
   const channelFetchCommand = __VIREO_CHANNEL_FETCH__;
-  const processIpcMessage = __VIREO_PROCESS_MESSAGE__;
   const localOrigins = __VIREO_LOCAL_ORIGINS__;
 
   const callbacks = new Map();
@@ -45,52 +44,83 @@
     if (callback) callback(data);
   }
 
-  // Only strings and ArrayBuffers go on the wire: typed arrays and Blobs are copied out first.
-  async function encodeArguments(args) {
-    if (args instanceof ArrayBuffer) return { body: args, type: 'application/octet-stream' };
-    if (ArrayBuffer.isView(args)) {
-      const copy = args.buffer.slice(args.byteOffset, args.byteOffset + args.byteLength);
-      return { body: copy, type: 'application/octet-stream' };
-    }
-    if (typeof Blob !== 'undefined' && args instanceof Blob) {
-      return { body: await args.arrayBuffer(), type: 'application/octet-stream' };
-    }
-    return { body: JSON.stringify(args === undefined ? {} : args), type: 'application/json' };
-  }
+  const bytesType = 'application/octet-stream';
 
-  function extraHeaders(options) {
+  // The caller's headers (a Headers object, a list of pairs or a plain object) as a list of pairs,
+  // without those of the bridge's own names: the bridge's headers win, in any letter case.
+  const bridgeHeaders = new Set(['content-type', 'vireo-invoke-key', 'vireo-callback', 'vireo-error']);
+  function extraHeaders(source) {
     const out = [];
-    if (!options || !options.headers) return out;
-    const source = options.headers;
+    const add = (name, value) => {
+      if (!bridgeHeaders.has(name.toLowerCase())) out.push([name, value]);
+    };
     if (typeof Headers !== 'undefined' && source instanceof Headers) {
-      source.forEach((value, name) => out.push([name, value]));
+      source.forEach((value, name) => add(name, value));
     } else if (Array.isArray(source)) {
-      for (const [name, value] of source) out.push([String(name), String(value)]);
+      for (const [name, value] of source) add(String(name), String(value));
     } else {
-      for (const name of Object.keys(source)) out.push([name, String(source[name])]);
+      for (const name of Object.keys(source)) add(name, String(source[name]));
     }
     return out;
   }
 
-  // The bridge's own headers win over a caller's header of the same name, in any letter case.
-  const bridgeHeaders = new Set(['content-type', 'vireo-invoke-key', 'vireo-callback', 'vireo-error']);
+  // The call's outcome from the native answer: JSON answers are parsed, binary ones arrive as
+  // ArrayBuffers; an answer with an error status rejects with its value. (No closure per call.)
+  const rejectWith = (value) => {
+    throw value;
+  };
+  const rejectWithJson = (text) => {
+    throw JSON.parse(text);
+  };
+  function readAnswer(response) {
+    const type = response.headers.get('Content-Type') || '';
+    if (type.startsWith(bytesType)) {
+      return response.ok ? response.arrayBuffer() : response.arrayBuffer().then(rejectWith);
+    }
+    return response.text().then(response.ok ? JSON.parse : rejectWithJson);
+  }
 
+  // Posts one call. Without the caller's headers, one object literal holds the bridge's; with them, a
+  // plain list of pairs, the caller's first. Either way fetch copies them without a Headers object.
+  function post(command, body, type, options, successId, errorId) {
+    let headers;
+    if (options && options.headers) {
+      headers = extraHeaders(options.headers);
+      headers.push(['Content-Type', type], ['Vireo-Invoke-Key', invokeKey],
+                   ['Vireo-Callback', String(successId)], ['Vireo-Error', String(errorId)]);
+    } else {
+      headers = {
+        'Content-Type': type,
+        'Vireo-Invoke-Key': invokeKey,
+        'Vireo-Callback': String(successId),
+        'Vireo-Error': String(errorId),
+      };
+    }
+    const address = 'ipc://localhost/' + encodeURIComponent(command);
+    return fetch(address, { method: 'POST', body, headers }).then(readAnswer);
+  }
+
+  // Only strings and ArrayBuffers go on the wire: typed arrays and Blobs are copied out first. A call
+  // with JSON or byte arguments is posted before invoke() returns; a Blob's bytes are read first.
+  // Whatever fails on the way, from the arguments to the answer, rejects the returned promise.
   function invoke(command, args = {}, options) {
-    return new Promise((resolve, reject) => {
-      const successId = uid();
-      const errorId = uid();
-      encodeArguments(args)
-        .then(({ body, type }) => {
-          // A plain list of pairs: fetch copies it without the cost of a Headers object.
-          const headers = extraHeaders(options).filter(([name]) => !bridgeHeaders.has(name.toLowerCase()));
-          headers.push(['Content-Type', type], ['Vireo-Invoke-Key', invokeKey],
-                       ['Vireo-Callback', String(successId)], ['Vireo-Error', String(errorId)]);
-          return fetch('ipc://localhost/' + encodeURIComponent(command), { method: 'POST', body, headers });
-        })
-        .then(processIpcMessage)
-        .then((answer) => (answer.ok ? resolve(answer.value) : reject(answer.value)))
-        .catch(reject);
-    });
+    const successId = uid();
+    const errorId = uid();
+    try {
+      if (args instanceof ArrayBuffer) return post(command, args, bytesType, options, successId, errorId);
+      if (ArrayBuffer.isView(args)) {
+        const copy = args.buffer.slice(args.byteOffset, args.byteOffset + args.byteLength);
+        return post(command, copy, bytesType, options, successId, errorId);
+      }
+      if (typeof Blob !== 'undefined' && args instanceof Blob) {
+        const send = (bytes) => post(command, bytes, bytesType, options, successId, errorId);
+        return args.arrayBuffer().then(send);
+      }
+      const body = JSON.stringify(args === undefined ? {} : args);
+      return post(command, body, 'application/json', options, successId, errorId);
+    } catch (error) {
+      return Promise.reject(error);
+    }
   }
 
   // Native code reads the request bodies of the application's own pages, and that read crashes

@@ -76,6 +76,12 @@ json answer(bool ok, const std::string& value) {
 
 const std::string kGreeting = "! You've been greeted from C++!";
 
+// What the bridge hands to fetch for a call with a caller's headers (see the probe "extra-headers").
+const json kSentHeaders =
+    json::array({json::array({"content-type", "application/json"}), json::array({"vireo-callback", "id"}),
+                 json::array({"vireo-error", "id"}), json::array({"vireo-invoke-key", "key"}),
+                 json::array({"x-extra", "a"})});
+
 struct Case {
   Origin origin;
   std::string probe;
@@ -116,6 +122,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{Origin::Local, "opener-open-path",
              answer(false, "Command plugin:opener|open_path not allowed by ACL")},
         Case{Origin::Local, "tray", answer(false, "plugin tray not found")},
+        Case{Origin::Local, "extra-headers",
+             json{{"seen", json::array({kSentHeaders, kSentHeaders, kSentHeaders})},
+                  {"answers",
+                   json::array({answer(true, "Hello, h" + kGreeting), answer(true, "Hello, h" + kGreeting),
+                                answer(true, "Hello, h" + kGreeting)})}}},
         Case{Origin::Remote, "greet", answer(false, "Command greet not allowed by ACL")},
         // "vireo.localhost" names whatever local server answers there: remote.
         Case{Origin::VireoLocalhost, "greet", answer(false, "Command greet not allowed by ACL")},

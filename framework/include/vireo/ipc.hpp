@@ -114,7 +114,7 @@ struct ArgumentRequest {
 // The JSON value under the key, or the wrapped argument error as a JSON string:
 // "invalid args `<key>` for command `<command>`: <inner text>". A bytes payload, a body that is not
 // an object and an object without the member each have their inner text. The value is borrowed
-// from the message body. (vireo/command_arguments.hpp reads other types the same way.)
+// from the message body. (core/command_arguments.hpp reads other types the same way.)
 Result<const nlohmann::json*, CommandError> find_argument_value(const ArgumentRequest& request);
 // The argument's text, borrowed from the message body, or the wrapped argument error.
 Result<std::string_view, CommandError> read_string_argument(const ArgumentRequest& request);

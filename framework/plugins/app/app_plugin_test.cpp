@@ -58,4 +58,23 @@ TEST(AppCommands, WhatTheApplicationIsAndItsListeners) {
   EXPECT_EQ(fake::call(*plugin, host, "name", json::object()), ok("velmora-package"));
 }
 
+// A page that registers a listener on every load keeps one at a time: each load ends the page
+// before, and its listeners with it; another page's listeners stay until that page ends.
+TEST(AppCommands, APagesListenersEndWithIt) {
+  fake::FakeHost host;
+  host.add_window("main");
+  host.add_window("other");
+  vireo::plugins::AppPlugin plugin;
+  const json listener{{"event", "back-button"}, {"handler", 3}};
+  ASSERT_EQ(fake::call(plugin, host, "register_listener", listener, "other"), ok(1));
+  for (int load = 0; load < 5; ++load) {
+    ASSERT_EQ(fake::call(plugin, host, "register_listener", listener, "main"), ok(load + 2));
+    EXPECT_EQ(plugin.listener_count(), 2u);
+    plugin.page_ended(host.window(0).webview().identity().id);
+  }
+  EXPECT_EQ(plugin.listener_count(), 1u);
+  plugin.page_ended(host.window(1).webview().identity().id);
+  EXPECT_EQ(plugin.listener_count(), 0u);
+}
+
 }  // namespace

@@ -27,7 +27,7 @@ class EventPlugin final : public Plugin {
   void page_ended(std::uint64_t webview_id) override { listeners_.remove_webview(webview_id); }
 
   EventId listen_native(std::string event, EventHandler handler);
-  // Hands the event to the listeners it reaches (see vireo/events.hpp); the name is valid.
+  // Hands the event to the listeners it reaches (see plugins/event/events.hpp); the name is valid.
   void emit(std::string_view event, const nlohmann::json& payload, const std::optional<std::string>& target);
 
   // The event plug-in of a running application.

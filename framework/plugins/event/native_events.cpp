@@ -1,4 +1,4 @@
-// The native side's events (vireo/events.hpp), carried by the event plug-in.
+// The native side's events (plugins/event/events.hpp), carried by the event plug-in.
 #include "plugins/event/event_plugin.hpp"
 #include "plugins/event/events.hpp"
 

@@ -1,4 +1,4 @@
-// The "image" plug-in: images held as resources (vireo/image_resource.hpp), made from RGBA pixels or
+// The "image" plug-in: images held as resources (plugins/image/image_resource.hpp), made from RGBA pixels or
 // decoded from an image file's bytes.
 #pragma once
 

@@ -1,4 +1,4 @@
-// The "path" plug-in: POSIX path operations on texts (see vireo/posix_path.hpp for the exact rules)
+// The "path" plug-in: POSIX path operations on texts (see plugins/path/posix_path.hpp for the exact rules)
 // and the desktop's base directories.
 //
 //   resolve_directory {directory: "AppData" | "Home" | ..., path?: string} -> the directory, with

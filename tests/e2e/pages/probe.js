@@ -39,6 +39,29 @@
     },
     // A page that names its own Origin and invoke key gains nothing: WebKit drops the Origin it sets.
     'forged-origin': () => settle(bridge().invoke('greet', { name: 'x' }, { headers: { 'Origin': 'vireo://localhost' } })),
+    // A caller's own headers go out with the call, in each form a caller may give them; the bridge's
+    // own names keep the bridge's values, in any letter case. Reports what the bridge hands to fetch
+    // (ids and the key as "id" and "key") and the answers.
+    'extra-headers': async () => {
+      const original = window.fetch;
+      const seen = [];
+      const shown = (name, value) =>
+        name === 'vireo-invoke-key' ? 'key' : /^vireo-(callback|error)$/.test(name) && /^\d+$/.test(value) && value !== '7' ? 'id' : value;
+      window.fetch = (url, init) => {
+        seen.push([...new Headers(init.headers)].map(([name, value]) => [name, shown(name, value)]));
+        return original(url, init);
+      };
+      const mine = { 'content-type': 'text/plain', 'VIREO-CALLBACK': '7', 'X-Extra': 'a' };
+      const answers = [];
+      try {
+        for (const headers of [mine, Object.entries(mine), new Headers(mine)]) {
+          answers.push(await settle(bridge().invoke('greet', { name: 'h' }, { headers })));
+        }
+      } finally {
+        window.fetch = original;
+      }
+      return { seen, answers };
+    },
     // no-cors sends neither the key nor the Origin: the call is dropped (it ends as a plain load failure), nothing runs.
     'no-cors': async () => {
       rawCall('greet', { mode: 'no-cors', body: '{"name":"x"}' }).catch(() => {});
