@@ -1,5 +1,5 @@
-// The framework's build and run on GTK 3: the application record, the plug-ins, the web context,
-// the windows of the manifest, and the main loop.
+// The framework's build and run on GTK 3: GTK's start-up, the web context and its schemes, the
+// windows, and the main loop that the application core (core/application_core.hpp) runs on.
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -9,11 +9,9 @@
 
 #include "app/builder_parts.hpp"
 #include "app_state.hpp"
-#include "core/page_scripts.hpp"
 #include "gtk_window.hpp"
 #include "main_thread.hpp"
 #include "scheme_registry.hpp"
-#include "vireo/fatal.hpp"
 #include "web_context.hpp"
 #include "web_sandbox.hpp"
 #include "webkit_ipc_scheme.hpp"
@@ -41,7 +39,7 @@ void set_default_icon(const std::optional<RgbaImage>& icon) {
 }
 
 gboolean on_quit_signal(gpointer state) {
-  static_cast<Application::State*>(state)->quit(0);
+  static_cast<Application::State*>(state)->core.quit(0);
   return G_SOURCE_CONTINUE;
 }
 
@@ -52,23 +50,19 @@ Error build_error(std::string kind, std::string detail) {
 
 }  // namespace
 
+Application::State::State(ApplicationManifest manifest, Builder::Parts parts,
+                          std::vector<std::string> arguments)
+    : core(*this, std::move(manifest), std::move(parts), std::move(arguments)) {}
+
 Application::State::~State() {
   for (guint source : signal_sources) g_source_remove(source);
-  for (guint source : later_sources) g_source_remove(source);
+  for (guint source : idle_sources) g_source_remove(source);
   hosts.clear();
   ipc.reset();
 }
 
-Plugin* Application::State::find_plugin(std::string_view name) const {
-  for (const auto& plugin : record.plugins) {
-    if (plugin->name() == name) return plugin.get();
-  }
-  return nullptr;
-}
-
-CallScopes Application::State::call_scopes(std::string_view key,
-                                           const std::optional<std::vector<CommandGrant>>& grants) const {
-  return record.access->call_scopes(key, grants);
+void Application::State::open_window(const WindowSettings& settings) {
+  hosts.push_back(std::make_unique<gtk::WindowHost>(*this, settings));
 }
 
 std::vector<Window*> Application::State::windows() {
@@ -77,43 +71,37 @@ std::vector<Window*> Application::State::windows() {
   return list;
 }
 
-void Application::State::run_later(std::function<void()> work) {
-  struct Later {
+void Application::State::end_loop() {
+  if (loop) g_main_loop_quit(loop.get());
+}
+
+void Application::State::run_from_loop(std::function<void()> work) {
+  struct Idle {
     State* state;
     guint source;
     std::function<void()> work;
   };
   // The idle source owns the record and frees it when it is removed.
-  auto* later = std::make_unique<Later>(Later{this, 0, std::move(work)}).release();
-  later->source = g_idle_add_full(
+  auto* idle = std::make_unique<Idle>(Idle{this, 0, std::move(work)}).release();
+  idle->source = g_idle_add_full(
       G_PRIORITY_DEFAULT_IDLE,
       [](gpointer data) -> gboolean {
-        auto* l = static_cast<Later*>(data);
-        l->state->later_sources.erase(l->source);
-        l->work();
+        auto* i = static_cast<Idle*>(data);
+        i->state->idle_sources.erase(i->source);
+        i->work();
         return G_SOURCE_REMOVE;
       },
-      later, [](gpointer data) { std::unique_ptr<Later>(static_cast<Later*>(data)).reset(); });
-  later_sources.insert(later->source);
+      idle, [](gpointer data) { std::unique_ptr<Idle>(static_cast<Idle*>(data)).reset(); });
+  idle_sources.insert(idle->source);
 }
 
-void Application::State::page_ended(std::uint64_t webview_id, WebKitWebView* view) {
-  ipc->page_ended(view);
-  for (const auto& plugin : record.plugins) plugin->page_ended(webview_id);
-}
-
-void Application::State::webview_created(Webview& view) {
-  for (const auto& plugin : record.plugins) plugin->webview_created(*this, view);
-}
-
-void Application::State::quit(int code) {
-  exit_code = code;
-  if (loop) g_main_loop_quit(loop.get());
+void Application::State::release_page_calls(std::uint64_t webview_id) {
+  if (ipc) ipc->page_ended(webview_id);
 }
 
 void Application::State::window_destroyed(gtk::WindowHost* host) {
   hosts.remove_if([host](const auto& w) { return w.get() == host; });
-  if (hosts.empty()) quit(0);
+  core.window_destroyed();
 }
 
 Application::Application(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -124,26 +112,16 @@ Application::~Application() = default;
 Result<Application> build(Builder builder, ApplicationManifest manifest) {
   // The sandbox's trial run goes on while the rest is built; it is collected before the web context.
   auto sandbox_trial = gtk::WebSandboxTrial::start();
-  auto state = std::make_unique<Application::State>();
-  auto& parts = builder.parts();
-  auto& record = state->record;
-  record.manifest = std::move(manifest);
-  record.router = std::move(parts.router);
-  record.invoke_key = std::move(parts.invoke_key);
-  record.setup = std::move(parts.setup);
-  record.access = std::make_unique<AccessTable>(std::move(record.manifest.resolved_access));
-  record.manifest.resolved_access = ResolvedAccess{};
-  record.origin_rules = OriginRules::for_configuration(record.manifest.configuration);
-  record.bridge_script = render_bridge_script(record.invoke_key, record.origin_rules);
+  auto state = std::make_unique<Application::State>(std::move(manifest), std::move(builder.parts()),
+                                                    read_process_arguments());
+  const auto& configuration = state->core.manifest().configuration;
 
   // The event loop, on this thread: answers from other threads are queued to it. GTK is given no
   // command-line arguments: the program interprets none.
   gtk::record_main_thread();
-  const std::string& identifier = record.manifest.configuration.identifier;
+  const std::string& identifier = configuration.identifier;
   g_set_prgname(identifier.c_str());
-  if (record.manifest.configuration.product_name) {
-    g_set_application_name(record.manifest.configuration.product_name->c_str());
-  }
+  if (configuration.product_name) g_set_application_name(configuration.product_name->c_str());
   if (!gtk_init_check(nullptr, nullptr)) {
     return build_error("CreateEventLoop", "cannot open the display: GTK could not be initialised");
   }
@@ -152,49 +130,23 @@ Result<Application> build(Builder builder, ApplicationManifest manifest) {
   gdk_set_program_class(identifier.c_str());
   state->loop.reset(g_main_loop_new(nullptr, FALSE));
 
-  // The arguments, the built-in plug-ins in their order (the channel plug-in last), then the
-  // builder's own.
-  record.arguments = read_process_arguments();
-  for (auto& plugin : parts.builtin) {
-    if (auto status = plugin->initialize(*state, nlohmann::json()); !status) return status.error();
-    record.plugins.push_back(std::move(plugin));
-  }
-  parts.builtin.clear();
-  for (auto& plugin : parts.plugins) {
-    const auto& settings = record.manifest.configuration.plugin_settings;
-    auto it = settings.find(std::string(plugin->name()));
-    const nlohmann::json value = it == settings.end() ? nlohmann::json() : it->second;
-    if (auto status = plugin->initialize(*state, value); !status) return status.error();
-    record.plugins.push_back(std::move(plugin));
-  }
-  parts.plugins.clear();
+  // The plug-ins start once GTK has: their backend halves may make widgets.
+  if (auto status = state->core.start_plugins(); !status) return status.error();
 
   if (auto cause = sandbox_trial.finish()) {
     return build_error("WebContentSandbox", "the web content sandbox cannot run: " + *cause);
   }
   state->web_context = gtk::create_persistent_web_context(gtk::data_directories_for(identifier));
   gtk::register_schemes(*state);
-  set_default_icon(record.manifest.default_window_icon);
+  set_default_icon(state->core.manifest().default_window_icon);
   return Application(std::move(state));
 }
 
 namespace {
 
-// Runs once the loop has started: the configured windows, the asset source's prepare step, the
-// application's set-up step.
+// Runs once the loop has started: the windows, the asset source, the set-up step.
 gboolean start_application(gpointer data) {
-  auto& state = *static_cast<Application::State*>(data);
-  for (const auto& settings : state.record.manifest.configuration.windows) {
-    if (!settings.create) continue;
-    state.hosts.push_back(std::make_unique<gtk::WindowHost>(state, settings));
-  }
-  if (state.record.manifest.assets) {
-    state.record.manifest.assets->prepare(state);
-  }
-  if (auto status = state.record.setup(state); !status) {
-    fatal_stop("Failed to setup app: " + status.error().debug);
-  }
-  if (state.hosts.empty()) state.quit(0);
+  static_cast<Application::State*>(data)->core.start();
   return G_SOURCE_REMOVE;
 }
 
@@ -207,7 +159,7 @@ int Application::run() {
   }
   g_idle_add_full(G_PRIORITY_HIGH, start_application, &state, nullptr);
   g_main_loop_run(state.loop.get());
-  return state.exit_code;
+  return state.core.exit_code();
 }
 
 }  // namespace vireo

@@ -74,7 +74,7 @@ void apply_window_functions(GtkWindow* window, const WindowFlags& flags) {
 
 WindowHost::WindowHost(Application::State& app, const WindowSettings& settings) : app_(app) {
   identity_ = std::make_shared<const WebviewIdentity>(
-      WebviewIdentity{app.next_webview_id++, settings.label, settings.label});
+      WebviewIdentity{app.core.take_webview_id(), settings.label, settings.label});
   flags_ = WindowFlags{settings.maximizable, settings.minimizable, settings.always_on_top,
                        settings.always_on_bottom, settings.theme};
   window_ = GObjectPtr<GtkWidget>::retain(gtk_window_new(GTK_WINDOW_TOPLEVEL));
@@ -87,7 +87,7 @@ WindowHost::WindowHost(Application::State& app, const WindowSettings& settings) 
   gtk_container_add(GTK_CONTAINER(window_.get()), layout_.get());
   gtk_widget_show(layout_.get());
   app.ipc->add_web_view(web_view(), identity_);
-  app.webview_created(webview_);
+  app.core.webview_created(webview_);
   signals_.connect(window_.get(), "destroy", &WindowHost::on_destroy, this);
   signals_.connect(window_.get(), "window-state-event", &WindowHost::on_window_state, this);
   signals_.connect(window_.get(), "realize", &WindowHost::on_realize, this);
@@ -140,13 +140,13 @@ void WindowHost::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer
   // old page stays) leaves the old page running with all it registered.
   if (event != WEBKIT_LOAD_COMMITTED) return;
   auto* host = static_cast<WindowHost*>(self);
-  host->app_.page_ended(host->identity_->id, host->web_view());
+  host->app_.core.page_ended(host->identity_->id);
 }
 
 void WindowHost::on_destroy(GtkWidget*, gpointer self) {
   auto* host = static_cast<WindowHost*>(self);
   host->signals_.disconnect_all();
-  host->app_.page_ended(host->identity_->id, host->web_view());
+  host->app_.core.page_ended(host->identity_->id);
   host->app_.window_destroyed(host);
 }
 

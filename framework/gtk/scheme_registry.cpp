@@ -6,7 +6,7 @@
 namespace vireo::gtk {
 
 void register_schemes(Application::State& app) {
-  register_app_scheme(app.web_context.get(), app.record.manifest.assets);
+  register_app_scheme(app.web_context.get(), app.core.manifest().assets);
   app.ipc = std::make_unique<IpcTransport>(app);
   app.ipc->register_scheme(app.web_context.get());
 }

@@ -32,7 +32,7 @@ std::string webview_identity_script(const WindowSettings& settings) {
 // them before its own scripts.
 void add_page_scripts(WebKitUserContentManager* manager, const Application::State& app,
                       const WindowSettings& settings) {
-  const auto& record = app.record;
+  const auto& record = app.core.record();
   add_script(manager, record.bridge_script);
   add_script(manager, webview_identity_script(settings));
   if (record.manifest.configuration.global_page_api && record.manifest.page_api_scripts) {

@@ -58,8 +58,10 @@ void IpcTransport::add_web_view(WebKitWebView* view, WebviewHandle identity) {
   g_object_weak_ref(G_OBJECT(view), &IpcTransport::on_view_destroyed, this);
 }
 
-void IpcTransport::page_ended(WebKitWebView* view) {
-  if (auto it = views_.find(view); it != views_.end()) it->second.pending.clear();
+void IpcTransport::page_ended(std::uint64_t webview_id) {
+  for (auto& entry : views_) {
+    if (entry.second.identity->id == webview_id) entry.second.pending.clear();
+  }
 }
 
 void IpcTransport::on_request(WebKitURISchemeRequest* request, gpointer data) {
@@ -83,8 +85,9 @@ void IpcTransport::handle(WebKitURISchemeRequest* request) {
   const char* method = webkit_uri_scheme_request_get_http_method(request);
   const char* path = webkit_uri_scheme_request_get_path(request);
   const IncomingRequest incoming{method ? method : "", path ? path : "", headers, entry->second.identity};
-  const IpcEndpoint endpoint{app_.record.invoke_key, app_.record.origin_rules, *app_.record.access,
-                             CommandHandlers{app_.record.router.get()}, app_};
+  const ApplicationRecord& record = app_.core.record();
+  const IpcEndpoint endpoint{record.invoke_key, record.origin_rules, *record.access,
+                             CommandHandlers{record.router.get()}, app_.core};
   // Read only for admitted calls of local pages (see webkit_body_read.hpp).
   auto read = [request](std::size_t limit) -> std::optional<std::vector<std::uint8_t>> {
     return read_request_body(request, limit);

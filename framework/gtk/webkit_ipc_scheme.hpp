@@ -1,7 +1,7 @@
 // The transport of command calls: the "ipc" URI scheme. Each request is tested from its method,
 // address and headers (the body is read only once the call is admitted), then dispatched; the
 // answer finishes the request. Requests are kept per web view and let go when the view's page ends
-// (the application's state says so when a new document replaces the page or the view is destroyed)
+// (the application core says so when a new document replaces the page or the view is destroyed)
 // or the view is finalised: WebKit tells the scheme handler of neither. A dropped call (one without
 // this run's key) is finished at once with a plain load failure: WebKit keeps a request's whole body
 // in this process until the request is finished, so holding dropped calls would let any page pile up
@@ -34,8 +34,9 @@ class IpcTransport {
   void register_scheme(WebKitWebContext* context);
   // Starts serving calls from `view`, which sends them as `identity`. Once per view. Main thread.
   void add_web_view(WebKitWebView* view, WebviewHandle identity);
-  // The page in `view` has gone: its calls still in flight are let go unanswered. Main thread.
-  void page_ended(WebKitWebView* view);
+  // The page in the web view `webview_id` has gone: its calls still in flight are let go
+  // unanswered. Main thread.
+  void page_ended(std::uint64_t webview_id);
 
  private:
   struct ViewEntry {

@@ -99,7 +99,13 @@ Result<RgbaImage> decode(const std::function<Result<std::size_t>(guint8*, std::s
   return to_rgba(pixbuf);
 }
 
-Result<RgbaImage> decode_image_bytes(std::span<const std::uint8_t> bytes) {
+class PixbufImageBackend final : public ImageBackend {
+ public:
+  Result<RgbaImage> decode_bytes(std::span<const std::uint8_t> bytes) const override;
+  Result<RgbaImage> decode_file(const std::string& path) const override;
+};
+
+Result<RgbaImage> PixbufImageBackend::decode_bytes(std::span<const std::uint8_t> bytes) const {
   if (bytes.empty()) return image_error("the bytes are empty: not an image");
   std::size_t offset = 0;
   return decode(
@@ -112,7 +118,7 @@ Result<RgbaImage> decode_image_bytes(std::span<const std::uint8_t> bytes) {
       "the bytes are");
 }
 
-Result<RgbaImage> decode_image_file(const std::string& path) {
+Result<RgbaImage> PixbufImageBackend::decode_file(const std::string& path) const {
   auto file = GObjectPtr<GFile>::adopt(g_file_new_for_path(path.c_str()));
   GError* raw_error = nullptr;
   auto stream = GObjectPtr<GFileInputStream>::adopt(g_file_read(file.get(), nullptr, &raw_error));
@@ -136,8 +142,8 @@ Result<RgbaImage> decode_image_file(const std::string& path) {
 
 }  // namespace
 
-std::unique_ptr<Plugin> make_image_plugin() {
-  return make_image_plugin(ImageDecoder{decode_image_bytes, decode_image_file});
+std::unique_ptr<ImageBackend> make_image_backend() {
+  return std::make_unique<PixbufImageBackend>();
 }
 
 }  // namespace vireo::plugins

@@ -36,7 +36,7 @@ PluginAnswer with_image(const PluginRequest& request, Body body) {
 
 class ImagePlugin final : public Plugin {
  public:
-  explicit ImagePlugin(ImageDecoder decoder) : decoder_(decoder) {}
+  explicit ImagePlugin(std::unique_ptr<ImageBackend> backend) : backend_(std::move(backend)) {}
 
   std::string_view name() const override { return "image"; }
   Status initialize(PluginHost&, const nlohmann::json&) override { return ok_status(); }
@@ -63,11 +63,11 @@ class ImagePlugin final : public Plugin {
 
   PluginAnswer from_bytes(const PluginRequest& request) {
     if (const auto* payload = request.bytes_payload()) {
-      return new_image_answer(request, decoder_.bytes(*payload));
+      return new_image_answer(request, backend_->decode_bytes(*payload));
     }
     auto bytes = request.read<std::vector<std::uint8_t>>("bytes");
     if (!bytes) return failure(std::move(bytes).error());
-    return new_image_answer(request, decoder_.bytes(*bytes));
+    return new_image_answer(request, backend_->decode_bytes(*bytes));
   }
 
   PluginAnswer from_path(const PluginRequest& request) {
@@ -75,7 +75,7 @@ class ImagePlugin final : public Plugin {
     if (!path) return failure(std::move(path).error());
     if (path->empty()) return failure("the image path is empty");
     if (path->find('\0') != std::string::npos) return failure("the image path holds a NUL character");
-    return new_image_answer(request, decoder_.file(*path));
+    return new_image_answer(request, backend_->decode_file(*path));
   }
 
   PluginAnswer rgba(const PluginRequest& request) {
@@ -89,13 +89,13 @@ class ImagePlugin final : public Plugin {
     });
   }
 
-  ImageDecoder decoder_;
+  std::unique_ptr<ImageBackend> backend_;
 };
 
 }  // namespace
 
-std::unique_ptr<Plugin> make_image_plugin(ImageDecoder decoder) {
-  return std::make_unique<ImagePlugin>(decoder);
+std::unique_ptr<Plugin> make_image_plugin(std::unique_ptr<ImageBackend> backend) {
+  return std::make_unique<ImagePlugin>(std::move(backend));
 }
 
 }  // namespace vireo::plugins

@@ -13,16 +13,21 @@
 
 namespace vireo::plugins {
 
-// The backend's image file decoding into RGBA. Errors are of kind "Image"; the text says what is
-// wrong. Images larger than kMaxImagePixels are refused as soon as their header is read.
-struct ImageDecoder {
-  Result<RgbaImage> (*bytes)(std::span<const std::uint8_t> bytes) = nullptr;
-  Result<RgbaImage> (*file)(const std::string& path) = nullptr;
+// The backend's half of the image plug-in: image files decoded into RGBA. Errors are of kind
+// "Image"; the text says what is wrong. Images larger than kMaxImagePixels are refused as soon as
+// their header is read. Main thread only.
+class ImageBackend {
+ public:
+  virtual ~ImageBackend() = default;
+  // An image file's bytes, decoded.
+  virtual Result<RgbaImage> decode_bytes(std::span<const std::uint8_t> bytes) const = 0;
+  // The image file at `path` (not empty, no NUL), read and decoded.
+  virtual Result<RgbaImage> decode_file(const std::string& path) const = 0;
 };
 
-// The plug-in with `decoder` for image files.
-std::unique_ptr<Plugin> make_image_plugin(ImageDecoder decoder);
-// The plug-in with the backend's decoder (image_decode_gtk.cpp).
-std::unique_ptr<Plugin> make_image_plugin();
+// The plug-in decoding image files with `backend`.
+std::unique_ptr<Plugin> make_image_plugin(std::unique_ptr<ImageBackend> backend);
+// The backend's half: GdkPixbuf's loaders (image_decode_gtk.cpp).
+std::unique_ptr<ImageBackend> make_image_backend();
 
 }  // namespace vireo::plugins

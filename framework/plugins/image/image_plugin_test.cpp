@@ -1,4 +1,4 @@
-// The image plug-in's portable part against the stand-in backend, with a stand-in decoder.
+// The image plug-in's portable part against the stand-in backend, with a stand-in image backend.
 #include <gtest/gtest.h>
 
 #include "fake_host.hpp"
@@ -11,19 +11,23 @@ using fake::error;
 using fake::ok;
 using nlohmann::json;
 
-// Decodes any bytes to a 1 × 1 image whose pixel is the first four bytes; fails on none.
-vireo::Result<vireo::RgbaImage> decode_bytes(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() < 4) return vireo::Error{"Image", "the bytes are not an image"};
-  return vireo::RgbaImage{{bytes.begin(), bytes.begin() + 4}, 1, 1};
-}
-vireo::Result<vireo::RgbaImage> decode_file(const std::string& path) {
-  return vireo::Error{"Image", "cannot read the image " + path};
-}
+// Decodes any bytes to a 1 × 1 image whose pixel is the first four bytes (fails on fewer); reads
+// no file.
+class StandInImageBackend final : public vireo::plugins::ImageBackend {
+ public:
+  vireo::Result<vireo::RgbaImage> decode_bytes(std::span<const std::uint8_t> bytes) const override {
+    if (bytes.size() < 4) return vireo::Error{"Image", "the bytes are not an image"};
+    return vireo::RgbaImage{{bytes.begin(), bytes.begin() + 4}, 1, 1};
+  }
+  vireo::Result<vireo::RgbaImage> decode_file(const std::string& path) const override {
+    return vireo::Error{"Image", "cannot read the image " + path};
+  }
+};
 
 TEST(ImageCommands, MadeReadAndRefused) {
   fake::FakeHost host;
   host.add_window("main");
-  auto plugin = vireo::plugins::make_image_plugin(vireo::plugins::ImageDecoder{decode_bytes, decode_file});
+  auto plugin = vireo::plugins::make_image_plugin(std::make_unique<StandInImageBackend>());
   ASSERT_TRUE(plugin->initialize(host, nullptr).ok());
 
   const struct {
