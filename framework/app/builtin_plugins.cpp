@@ -21,7 +21,7 @@ std::vector<std::unique_ptr<Plugin>> make_builtin_plugins() {
   list.push_back(plugins::make_app_plugin());
   list.push_back(plugins::make_resources_plugin());
   list.push_back(plugins::make_image_plugin(plugins::make_image_backend()));
-  list.push_back(plugins::make_menu_plugin());
+  list.push_back(plugins::make_menu_plugin(plugins::make_menu_backend));
   list.push_back(plugins::make_channel_plugin());
   return list;
 }

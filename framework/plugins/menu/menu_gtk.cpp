@@ -196,12 +196,12 @@ void run_predefined(PluginHost& host, Window& target, const MenuNode& node) {
   }
 }
 
-class GtkMenuSurface final : public MenuSurface {
+class GtkMenuBackend final : public MenuBackend {
  public:
-  explicit GtkMenuSurface(MenuClicks& clicks) : clicks_(clicks) {}
-  GtkMenuSurface(const GtkMenuSurface&) = delete;
-  GtkMenuSurface& operator=(const GtkMenuSurface&) = delete;
-  ~GtkMenuSurface() override {
+  explicit GtkMenuBackend(MenuClicks& clicks) : clicks_(clicks) {}
+  GtkMenuBackend(const GtkMenuBackend&) = delete;
+  GtkMenuBackend& operator=(const GtkMenuBackend&) = delete;
+  ~GtkMenuBackend() override {
     if (popup_) gtk_widget_destroy(popup_.get());
   }
 
@@ -259,10 +259,8 @@ class GtkMenuSurface final : public MenuSurface {
 
 }  // namespace
 
-std::unique_ptr<Plugin> make_menu_plugin() {
-  return make_menu_plugin([](MenuClicks& clicks) -> std::unique_ptr<MenuSurface> {
-    return std::make_unique<GtkMenuSurface>(clicks);
-  });
+std::unique_ptr<MenuBackend> make_menu_backend(MenuClicks& clicks) {
+  return std::make_unique<GtkMenuBackend>(clicks);
 }
 
 }  // namespace vireo::plugins

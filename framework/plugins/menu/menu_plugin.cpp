@@ -27,7 +27,7 @@ using MenuHandlerFn = PluginAnswer (MenuPlugin::*)(const PluginRequest&);
 
 class MenuPlugin final : public Plugin, public MenuClicks {
  public:
-  explicit MenuPlugin(MenuSurfaceFactory factory) : surface_(factory(*this)) {}
+  explicit MenuPlugin(MenuBackendFactory factory) : backend_(factory(*this)) {}
 
   std::string_view name() const override { return kPlugin; }
   Status initialize(PluginHost& host, const json&) override {
@@ -87,7 +87,7 @@ class MenuPlugin final : public Plugin, public MenuClicks {
   bool is_image(std::uint32_t rid) const { return host_->resources().get_as<ImageResource>(rid) != nullptr; }
 
   PluginHost* host_ = nullptr;
-  std::unique_ptr<MenuSurface> surface_;
+  std::unique_ptr<MenuBackend> backend_;
   std::shared_ptr<MenuNode> app_menu_;
   std::map<std::string, std::shared_ptr<MenuNode>, std::less<>> window_menus_;
   // Whether a redraw is asked for once the current signal is over and has not run yet.
@@ -132,7 +132,7 @@ void MenuPlugin::activated(const std::shared_ptr<MenuNode>& node, const std::str
     if (node->predefined == PredefinedItem::Quit) {
       host_->quit(0);
     } else if (Window* window = host_->find_window(window_label)) {
-      surface_->run_predefined(*host_, *window, *node);
+      backend_->run_predefined(*host_, *window, *node);
     }
     return;
   }
@@ -356,7 +356,7 @@ PluginAnswer MenuPlugin::popup(const PluginRequest& r) {
   if (!window) return failure(std::move(window).error());
   auto at = find_optional_argument_value(r.argument("at"));
   if (!at) return failure(std::move(at).error());
-  if (auto refusal = surface_->popup_refusal(**window)) return failure(*refusal);
+  if (auto refusal = backend_->popup_refusal(**window)) return failure(*refusal);
   std::optional<PopupPoint> point;
   if (*at != nullptr && !(*at)->is_null()) {
     const json& value = **at;
@@ -370,7 +370,7 @@ PluginAnswer MenuPlugin::popup(const PluginRequest& r) {
     }
     point = PopupPoint{inner["x"].get<double>(), inner["y"].get<double>(), physical};
   }
-  surface_->popup(*host_, **window, **menu, point);
+  backend_->popup(*host_, **window, **menu, point);
   return json();
 }
 
@@ -436,7 +436,7 @@ void MenuPlugin::redraw() {
   for (Window* window : host_->windows()) {
     const auto it = window_menus_.find(window->label());
     const std::shared_ptr<MenuNode>& menu = it != window_menus_.end() ? it->second : app_menu_;
-    surface_->show_menu_bar(*host_, *window, menu);
+    backend_->show_menu_bar(*host_, *window, menu);
   }
 }
 
@@ -550,7 +550,7 @@ PluginAnswer MenuPlugin::macos_only(const PluginRequest& r) {
 
 }  // namespace
 
-std::unique_ptr<Plugin> make_menu_plugin(MenuSurfaceFactory factory) {
+std::unique_ptr<Plugin> make_menu_plugin(MenuBackendFactory factory) {
   return std::make_unique<MenuPlugin>(factory);
 }
 

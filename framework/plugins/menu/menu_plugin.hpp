@@ -31,9 +31,9 @@ struct PopupPoint {
 
 // The backend's half of the menu plug-in: draws the tree as menu bars and pop-up menus (rebuilt
 // from the tree whenever it changes) and does what predefined items do. Main thread only.
-class MenuSurface {
+class MenuBackend {
  public:
-  virtual ~MenuSurface() = default;
+  virtual ~MenuBackend() = default;
   // Shows `menu`'s items as `window`'s menu bar; nullptr takes the window's menu bar away.
   virtual void show_menu_bar(PluginHost& host, Window& window, const std::shared_ptr<MenuNode>& menu) = 0;
   // Why no menu can pop up in `window` now, or nothing.
@@ -45,11 +45,11 @@ class MenuSurface {
   virtual void run_predefined(PluginHost& host, Window& window, const MenuNode& node) = 0;
 };
 
-using MenuSurfaceFactory = std::function<std::unique_ptr<MenuSurface>(MenuClicks& clicks)>;
+using MenuBackendFactory = std::function<std::unique_ptr<MenuBackend>(MenuClicks& clicks)>;
 
-// The plug-in drawing with the surface that `factory` makes.
-std::unique_ptr<Plugin> make_menu_plugin(MenuSurfaceFactory factory);
-// The plug-in drawing with the backend's widgets (menu_gtk.cpp).
-std::unique_ptr<Plugin> make_menu_plugin();
+// The plug-in drawing with the backend half that `factory` makes, which tells the plug-in of clicks.
+std::unique_ptr<Plugin> make_menu_plugin(MenuBackendFactory factory);
+// The backend's half: GTK menu widgets (menu_gtk.cpp).
+std::unique_ptr<MenuBackend> make_menu_backend(MenuClicks& clicks);
 
 }  // namespace vireo::plugins

@@ -1,4 +1,4 @@
-// The menu plug-in's portable part against the stand-in backend and a recording menu surface: the
+// The menu plug-in's portable part against the stand-in backend and a recording menu backend: the
 // tree the commands build and read back, which menu each window shows, pop-ups, and what a click does.
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ using nlohmann::json;
 using vireo::MenuNode;
 
 // Records what the plug-in asks the backend to draw and do.
-struct SurfaceLog {
+struct BackendLog {
   vireo::plugins::MenuClicks* clicks = nullptr;
   std::map<std::string, std::uint32_t> bars;  // window label -> rid of the menu shown (0: none)
   int draws = 0;
@@ -24,9 +24,9 @@ struct SurfaceLog {
   std::vector<std::pair<std::string, std::string>> predefined;  // window, item text
 };
 
-class RecordingSurface final : public vireo::plugins::MenuSurface {
+class RecordingBackend final : public vireo::plugins::MenuBackend {
  public:
-  explicit RecordingSurface(SurfaceLog& log) : log_(log) {}
+  explicit RecordingBackend(BackendLog& log) : log_(log) {}
   void show_menu_bar(vireo::PluginHost&, vireo::Window& window,
                      const std::shared_ptr<MenuNode>& menu) override {
     log_.bars[window.label()] = menu ? menu->rid : 0;
@@ -42,7 +42,7 @@ class RecordingSurface final : public vireo::plugins::MenuSurface {
   }
 
  private:
-  SurfaceLog& log_;
+  BackendLog& log_;
 };
 
 class MenuCommands : public testing::Test {
@@ -70,11 +70,11 @@ class MenuCommands : public testing::Test {
 
   fake::FakeHost host;
   vireo::plugins::EventPlugin events;
-  SurfaceLog log;
+  BackendLog log;
   std::unique_ptr<vireo::Plugin> plugin = vireo::plugins::make_menu_plugin(
-      [this](vireo::plugins::MenuClicks& clicks) -> std::unique_ptr<vireo::plugins::MenuSurface> {
+      [this](vireo::plugins::MenuClicks& clicks) -> std::unique_ptr<vireo::plugins::MenuBackend> {
         log.clicks = &clicks;
-        return std::make_unique<RecordingSurface>(log);
+        return std::make_unique<RecordingBackend>(log);
       });
 };
 
