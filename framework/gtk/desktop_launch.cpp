@@ -1,12 +1,14 @@
 #include "desktop_launch.hpp"
 
 #include <gdk/gdk.h>
+#include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 
 #include <algorithm>
 #include <memory>
 #include <utility>
 
+#include "core/file_uri.hpp"
 #include "core/gobject_ptr.hpp"
 
 namespace vireo::gtk {
@@ -43,6 +45,38 @@ void on_default_launched(GObject*, GAsyncResult* result, gpointer data) {
   GError* error = nullptr;
   const gboolean launched = g_app_info_launch_default_for_uri_finish(result, &error);
   report(*done, launched, error);
+}
+
+void on_application_launched(GObject* source, GAsyncResult* result, gpointer data) {
+  auto done = take_back(data);
+  GError* error = nullptr;
+  const gboolean launched = g_app_info_launch_uris_finish(G_APP_INFO(source), result, &error);
+  report(*done, launched, error);
+}
+
+GObjectPtr<GDesktopAppInfo> find_desktop_application(const std::string& program) {
+  if (program.find('/') != std::string::npos) return {};
+  if (program.ends_with(".desktop")) {
+    return GObjectPtr<GDesktopAppInfo>::adopt(g_desktop_app_info_new(program.c_str()));
+  }
+  const std::string id = program + ".desktop";
+  return GObjectPtr<GDesktopAppInfo>::adopt(g_desktop_app_info_new(id.c_str()));
+}
+
+// argv is [executable, argument]: no shell parses either of them. GLib reaps the child itself.
+void spawn_executable(const std::string& program, const std::string& argument, const LaunchDone& done) {
+  GCharPtr path(g_find_program_in_path(program.c_str()));
+  if (!path) {
+    done("no installed application or executable is named \"" + program + "\"");
+    return;
+  }
+  std::string executable(path.get());
+  std::string arg(argument);
+  char* argv[] = {executable.data(), arg.data(), nullptr};
+  GError* error = nullptr;
+  const gboolean spawned =
+      g_spawn_async(nullptr, argv, nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &error);
+  report(done, spawned, error);
 }
 
 struct Reveal {
@@ -111,15 +145,23 @@ void on_session_bus(GObject*, GAsyncResult* result, gpointer data) {
 
 }  // namespace
 
-std::string file_uri(const std::string& absolute_path) {
-  GCharPtr uri(g_filename_to_uri(absolute_path.c_str(), nullptr, nullptr));
-  return uri ? std::string(uri.get()) : std::string();
-}
-
 void open_with_default_handler(const std::string& uri, LaunchDone done) {
   auto context = launch_context();
   g_app_info_launch_default_for_uri_async(uri.c_str(), context.get(), nullptr, on_default_launched,
                                           hand_over(std::move(done)));
+}
+
+void open_with_program(const std::string& program, const std::string& uri, const std::string& argument,
+                       LaunchDone done) {
+  if (auto application = find_desktop_application(program)) {
+    auto context = launch_context();
+    GList uris{};
+    uris.data = const_cast<char*>(uri.c_str());
+    g_app_info_launch_uris_async(G_APP_INFO(application.get()), &uris, context.get(), nullptr,
+                                 on_application_launched, hand_over(std::move(done)));
+    return;
+  }
+  spawn_executable(program, argument, done);
 }
 
 void reveal_items(const std::vector<std::string>& paths, LaunchDone done) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "core/file_uri.hpp"
 #include "desktop_launch.hpp"
 
 namespace vireo::gtk {

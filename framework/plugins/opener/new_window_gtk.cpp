@@ -17,7 +17,7 @@
 #include "gtk/native.hpp"
 #include "gtk/navigation_policy.hpp"
 #include "gtk/user_activation.hpp"
-#include "plugins/opener/opener_launch.hpp"
+#include "plugins/opener/new_window_gtk.hpp"
 
 namespace vireo::opener {
 namespace {

@@ -1,6 +1,6 @@
 // The "opener" plug-in: its commands read their arguments, test the scope the access table grants
-// (deny entries first, then allow entries) and hand what passes to GIO; each call is answered with
-// JSON null once the launch has started, or with an error text.
+// (deny entries first, then allow entries) and hand what passes to the backend's half (GIO in the GTK
+// one); each call is answered with JSON null once the launch has started, or with an error text.
 #include <glib.h>
 
 #include <cstdio>
@@ -11,9 +11,10 @@
 
 #include "core/address_text.hpp"
 #include "core/command_arguments.hpp"
+#include "core/file_uri.hpp"
 #include "core/gobject_ptr.hpp"
 #include "core/plugin_host.hpp"
-#include "plugins/opener/opener_launch.hpp"
+#include "plugins/opener/opener_backend.hpp"
 #include "plugins/opener/opener_scope.hpp"
 #include "vireo/plugins/opener.hpp"
 
@@ -66,15 +67,6 @@ std::string absolute_path(const std::string& path) {
   return absolute.get();
 }
 
-}  // namespace
-
-std::string file_uri(const std::string& absolute_path) {
-  GCharPtr uri(g_filename_to_uri(absolute_path.c_str(), nullptr, nullptr));
-  return uri ? std::string(uri.get()) : std::string();
-}
-
-namespace {
-
 bool path_exists(const std::string& path) {
   return g_file_test(path.c_str(), G_FILE_TEST_EXISTS) != FALSE;
 }
@@ -104,7 +96,7 @@ std::optional<std::string> scope_refusal(const CommandCall& call, AppHandle& app
   return std::nullopt;
 }
 
-void open_url(std::string_view command, CommandCall& call, AppHandle& app, const Launcher& launcher) {
+void open_url(std::string_view command, CommandCall& call, AppHandle& app, OpenerBackend& backend) {
   auto url = read_argument<std::string>(argument(command, "url", call));
   if (!url) return deliver_reply(std::move(call.replier), ReplyFailure{std::move(url).error()});
   auto with = read_argument<std::optional<std::string>>(argument(command, "with", call));
@@ -121,13 +113,13 @@ void open_url(std::string_view command, CommandCall& call, AppHandle& app, const
   }
   auto done = answer_when_launched(std::move(call.replier), what);
   if (*with) {
-    launcher.open_with(**with, LaunchTarget{*url, *url}, std::move(done));
+    backend.open_with(**with, LaunchTarget{*url, *url}, std::move(done));
   } else {
-    launcher.open_default(*url, std::move(done));
+    backend.open_default(*url, std::move(done));
   }
 }
 
-void open_path(std::string_view command, CommandCall& call, AppHandle& app, const Launcher& launcher) {
+void open_path(std::string_view command, CommandCall& call, AppHandle& app, OpenerBackend& backend) {
   auto path = read_argument<std::string>(argument(command, "path", call));
   if (!path) return deliver_reply(std::move(call.replier), ReplyFailure{std::move(path).error()});
   auto with = read_argument<std::optional<std::string>>(argument(command, "with", call));
@@ -145,9 +137,9 @@ void open_path(std::string_view command, CommandCall& call, AppHandle& app, cons
   }
   auto done = answer_when_launched(std::move(call.replier), what);
   if (*with) {
-    launcher.open_with(**with, LaunchTarget{file_uri(absolute), absolute}, std::move(done));
+    backend.open_with(**with, LaunchTarget{file_uri(absolute), absolute}, std::move(done));
   } else {
-    launcher.open_default(file_uri(absolute), std::move(done));
+    backend.open_default(file_uri(absolute), std::move(done));
   }
 }
 
@@ -173,7 +165,7 @@ Result<std::vector<std::string>, CommandError> read_paths(const ArgumentRequest&
   return paths;
 }
 
-void reveal_item_in_dir(std::string_view command, CommandCall& call, const Launcher& launcher) {
+void reveal_item_in_dir(std::string_view command, CommandCall& call, OpenerBackend& backend) {
   auto paths = read_paths(argument(command, "paths", call));
   if (!paths) return deliver_reply(std::move(call.replier), ReplyFailure{std::move(paths).error()});
   std::vector<std::string> absolute;
@@ -187,7 +179,7 @@ void reveal_item_in_dir(std::string_view command, CommandCall& call, const Launc
     absolute.push_back(full);
     listed += (listed.empty() ? "" : ", ") + path;
   }
-  launcher.reveal(absolute, answer_when_launched(std::move(call.replier), "reveal " + listed));
+  backend.reveal(absolute, answer_when_launched(std::move(call.replier), "reveal " + listed));
 }
 
 // Whether a new window's address may go to the desktop's default browser: by the opener's global
@@ -199,7 +191,7 @@ bool new_window_admitted(AppHandle& app, const std::string& address) {
 
 class OpenerPlugin final : public Plugin {
  public:
-  explicit OpenerPlugin(Launcher launcher) : launcher_(launcher) {}
+  explicit OpenerPlugin(std::unique_ptr<OpenerBackend> backend) : backend_(std::move(backend)) {}
 
   std::string_view name() const override { return kPluginName; }
 
@@ -225,14 +217,16 @@ class OpenerPlugin final : public Plugin {
   // with the desktop's default handler where the scope admits it; no page ever gets a window of its
   // own. Log lines carry the address cut short: a page chooses its length.
   void webview_created(PluginHost& host, Webview& view) override {
-    launcher_.follow_new_windows(view, [&host, open = launcher_.open_default](const std::string& address) {
+    // The requests live as long as the view, whose end the plug-in does not see: they share the
+    // backend with the plug-in.
+    backend_->follow_new_windows(view, [&host, backend = backend_](const std::string& address) {
       if (!new_window_admitted(host, address)) return false;
       std::string shown = cut_address(address, kLoggedAddressLength);
       if (auto refusal = length_refusal(address)) {
         std::fprintf(stderr, "the link %s was not opened: %s\n", shown.c_str(), refusal->c_str());
         return true;
       }
-      open(address, [shown = std::move(shown)](std::optional<std::string> error) {
+      backend->open_default(address, [shown = std::move(shown)](std::optional<std::string> error) {
         if (error) {
           std::fprintf(stderr, "the link %s was not opened: %s\n", shown.c_str(),
                        cut_address(*error, kLoggedAddressLength).c_str());
@@ -244,11 +238,11 @@ class OpenerPlugin final : public Plugin {
 
   bool handle(std::string_view command, CommandCall& call, PluginHost& app) override {
     if (command == "open_url") {
-      open_url(command, call, app, launcher_);
+      open_url(command, call, app, *backend_);
     } else if (command == "open_path") {
-      open_path(command, call, app, launcher_);
+      open_path(command, call, app, *backend_);
     } else if (command == "reveal_item_in_dir") {
-      reveal_item_in_dir(command, call, launcher_);
+      reveal_item_in_dir(command, call, *backend_);
     } else {
       return false;
     }
@@ -260,15 +254,15 @@ class OpenerPlugin final : public Plugin {
   // so that a handler installed while the program runs is used; there is nothing to keep.
   void set_up() { set_up_ = true; }
 
-  Launcher launcher_;
+  std::shared_ptr<OpenerBackend> backend_;
   bool set_up_ = false;
   std::optional<std::string> link_opener_;
 };
 
 }  // namespace
 
-std::unique_ptr<Plugin> make_plugin(Launcher launcher) {
-  return std::make_unique<OpenerPlugin>(launcher);
+std::unique_ptr<Plugin> make_plugin(std::unique_ptr<OpenerBackend> backend) {
+  return std::make_unique<OpenerPlugin>(std::move(backend));
 }
 
 }  // namespace vireo::opener
