@@ -14,7 +14,6 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "child_process.hpp"
@@ -100,28 +99,6 @@ constexpr char kClicksPage[] = R"html(<!doctype html>
 <script src="/layout.js"></script></body></html>
 )html";
 
-// How many pop-up windows (menus, tooltips: override-redirect) are shown on the display.
-std::size_t shown_pop_ups(const std::string& display_name) {
-  Display* display = XOpenDisplay(display_name.c_str());
-  if (display == nullptr) return 0;
-  std::size_t shown = 0;
-  Window root = 0, parent = 0;
-  Window* children = nullptr;
-  unsigned int count = 0;
-  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
-    for (unsigned int i = 0; i < count; ++i) {
-      XWindowAttributes attributes{};
-      if (XGetWindowAttributes(display, children[i], &attributes) && attributes.override_redirect &&
-          attributes.map_state == IsViewable) {
-        ++shown;
-      }
-    }
-    if (children != nullptr) XFree(children);
-  }
-  XCloseDisplay(display);
-  return shown;
-}
-
 class SiteSession {
  public:
   explicit SiteSession(const char* page = kSitePage) : desktop_(home_.path(), OPENER_STAND_IN_HANDLER) {
@@ -187,13 +164,9 @@ class SiteSession {
   // Opens the context menu on the element with a real right click and, once it is shown, chooses its
   // item `index` (1 first) with the keyboard, as a user would.
   void choose_from_context_menu(const std::string& id, int index) {
-    const std::size_t before = shown_pop_ups(display_.name());
     click(id, 3);
-    const auto deadline = std::chrono::steady_clock::now() + kLaunchDeadline;
-    while (shown_pop_ups(display_.name()) <= before) {
-      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no context menu";
-      std::this_thread::sleep_for(50ms);
-    }
+    ASSERT_TRUE(e2e::X11Display(display_.name()).wait_for_popup(app_->pid(), kLaunchDeadline))
+        << "no context menu";
     std::vector<std::string> keys = {"key"};
     for (int i = 0; i < index; ++i) keys.push_back("Down");
     keys.push_back("Return");

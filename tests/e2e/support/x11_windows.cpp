@@ -79,16 +79,20 @@ std::vector<TopLevel> X11Display::wait_for_windows(pid_t pid, std::size_t count,
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return found;
-    // Sleep until the server reports a change in the window tree (or a property), or the deadline.
-    while (XPending(display_) > 0) {
-      XEvent event;
-      XNextEvent(display_, &event);
-    }
-    pollfd p{ConnectionNumber(display_), POLLIN, 0};
-    ::poll(&p, 1, static_cast<int>(std::min<long>(left.count(), 250)));
+    // Until the server reports a change in the window tree (or a property), or the deadline.
+    wait_for_events(left);
     // New windows are not selected for property events; re-select on every child so title changes wake us.
     for (const auto& w : found) XSelectInput(display_, w.id, PropertyChangeMask | StructureNotifyMask);
   }
+}
+
+void X11Display::wait_for_events(std::chrono::milliseconds left) {
+  while (XPending(display_) > 0) {
+    XEvent event;
+    XNextEvent(display_, &event);
+  }
+  pollfd p{ConnectionNumber(display_), POLLIN, 0};
+  ::poll(&p, 1, static_cast<int>(std::min<long>(left.count(), 250)));
 }
 
 bool X11Display::wait_for_popup(pid_t pid, std::chrono::milliseconds timeout) {
@@ -112,13 +116,7 @@ bool X11Display::wait_for_popup(pid_t pid, std::chrono::milliseconds timeout) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;
-    // Sleep until the server reports a change in the window tree, or the deadline.
-    while (XPending(display_) > 0) {
-      XEvent event;
-      XNextEvent(display_, &event);
-    }
-    pollfd p{ConnectionNumber(display_), POLLIN, 0};
-    ::poll(&p, 1, static_cast<int>(std::min<long>(left.count(), 250)));
+    wait_for_events(left);
   }
 }
 

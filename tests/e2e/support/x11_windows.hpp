@@ -43,6 +43,10 @@ class X11Display {
   std::vector<std::string> wm_class(Window window);
 
  private:
+  // Sleeps until the server sends an event (the ones read before are let go), at most `left` and at
+  // most a quarter of a second.
+  void wait_for_events(std::chrono::milliseconds left);
+
   Display* display_ = nullptr;
 };
 
