@@ -8,7 +8,9 @@ namespace vireo {
 namespace {
 
 constexpr std::array<std::string_view, 5> kShownSchemes = {"http", "https", "vireo", "data", "blob"};
-constexpr std::array<std::string_view, 1> kRefusedSchemes = {"ipc"};
+// "webkit-pdfjs-viewer" is WebKit's own PDF viewer: WebKit loads it into a PDF document's frame without
+// asking, and a navigation a page starts to it never ends.
+constexpr std::array<std::string_view, 2> kRefusedSchemes = {"ipc", "webkit-pdfjs-viewer"};
 constexpr std::array<std::string_view, 2> kShownAboutPages = {"blank", "srcdoc"};
 
 bool is_ascii_alpha(char c) {

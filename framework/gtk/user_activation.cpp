@@ -1,5 +1,6 @@
 #include "user_activation.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <memory>
@@ -49,6 +50,8 @@ UserActivation::UserActivation(WebKitWebView* view)
   // Connected before WebKit's own handlers (the class's, which run last) see the event.
   signals_.connect(view, "button-press-event", &UserActivation::on_button_press, this);
   signals_.connect(view, "key-press-event", &UserActivation::on_key_press, this);
+  signals_.connect(view, "key-release-event", &UserActivation::on_key_release, this);
+  signals_.connect(view, "focus-out-event", &UserActivation::on_focus_out, this);
   signals_.connect(view, "context-menu", &UserActivation::on_context_menu, this);
 }
 
@@ -58,14 +61,31 @@ gboolean UserActivation::on_button_press(GtkWidget*, GdkEventButton* event, gpoi
   return FALSE;
 }
 
+// A key held down sends a press for each autorepeat (GDK asks X for detectable autorepeat, so no
+// release comes in between): one input until the key is let go.
 gboolean UserActivation::on_key_press(GtkWidget*, GdkEventKey* event, gpointer self) {
   auto* activation = static_cast<UserActivation*>(self);
   const bool again =
       event->time == activation->last_key_time_ && event->hardware_keycode == activation->last_key_code_;
   activation->last_key_time_ = event->time;
   activation->last_key_code_ = event->hardware_keycode;
+  if (again) return FALSE;
+  auto& down = activation->keys_down_;
+  const bool repeat = std::find(down.begin(), down.end(), event->hardware_keycode) != down.end();
+  if (!repeat) down.push_back(event->hardware_keycode);
   // Escape dismisses rather than asks for anything, as in browsers.
-  if (!again && event->keyval != GDK_KEY_Escape) activation->user_input();
+  if (!repeat && event->keyval != GDK_KEY_Escape) activation->user_input();
+  return FALSE;
+}
+
+gboolean UserActivation::on_key_release(GtkWidget*, GdkEventKey* event, gpointer self) {
+  std::erase(static_cast<UserActivation*>(self)->keys_down_, event->hardware_keycode);
+  return FALSE;
+}
+
+// A key let go while another window has the focus sends its release there.
+gboolean UserActivation::on_focus_out(GtkWidget*, GdkEventFocus*, gpointer self) {
+  static_cast<UserActivation*>(self)->keys_down_.clear();
   return FALSE;
 }
 

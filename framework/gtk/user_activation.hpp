@@ -2,13 +2,15 @@
 // key pressed on the view, or a context menu item that opens a new window chosen) that no page's
 // request to open something outside the view has spent yet. WebKit's own user-gesture flag is no
 // measure of it: WebKit flags every window.open of one click, and those of timers started in the
-// click within about a second, so a page could turn one click into hundreds of launches.
+// click within about a second, so a page could turn one click into hundreds of launches. A key held
+// down is one input however often it repeats.
 #pragma once
 
 #include <webkit2/webkit2.h>
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "core/gobject_ptr.hpp"
 #include "core/report_budget.hpp"
@@ -44,6 +46,8 @@ class UserActivation {
  private:
   static gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer self);
   static gboolean on_key_press(GtkWidget*, GdkEventKey* event, gpointer self);
+  static gboolean on_key_release(GtkWidget*, GdkEventKey* event, gpointer self);
+  static gboolean on_focus_out(GtkWidget*, GdkEventFocus*, gpointer self);
   static gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*,
                                   gpointer self);
   static void on_new_window_item(GSimpleAction*, GVariant*, gpointer view);
@@ -58,6 +62,8 @@ class UserActivation {
   // The last key press seen: WebKit hands a press the page left alone to the view a second time.
   guint32 last_key_time_ = 0;
   guint16 last_key_code_ = 0;
+  // The keys held down on the view (hardware keycodes): a press of one of them is its autorepeat.
+  std::vector<guint16> keys_down_;
   ReportBudget reports_;
 };
 

@@ -34,6 +34,9 @@ TEST(NavigationTarget, ShowsTheWebTheAppsPagesAndWhatFramesUseAndNothingElse) {
       // The command bridge's transport is never a page, and never another program's either.
       {"ipc://localhost/greet", NavigationTarget::Refused},
       {"IPC://localhost/greet", NavigationTarget::Refused},
+      // WebKit shows a PDF in a frame of this scheme without asking; a page's own link to it would
+      // start a load that never ends.
+      {"webkit-pdfjs-viewer://pdfjs/web/viewer.html?file=", NavigationTarget::Refused},
       {"about:config", NavigationTarget::Refused},
       {"about:blankish", NavigationTarget::Refused},
       {"", NavigationTarget::Refused},

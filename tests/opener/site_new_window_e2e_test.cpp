@@ -6,7 +6,9 @@
 // a link and no second window appears. One click opens one address however often the page asks; a
 // plain link outside the web reaches the handler when the opener allows its scheme (mailto:) and
 // nothing otherwise, and the site stays; an address too long for a launch launches nothing; the
-// context menu's "Open Link in New Window" opens the link as a click on a "_blank" link does.
+// context menu's "Open Link in New Window" opens the link as a click on a "_blank" link does. A
+// key held down on a button that opens a window opens one address, not one per autorepeat; a link
+// to a PDF shows the document in the view.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +22,7 @@
 #include "loopback_server.hpp"
 #include "private_display.hpp"
 #include "stand_in_desktop.hpp"
+#include "x11_capture.hpp"
 #include "x11_windows.hpp"
 
 using namespace std::chrono_literals;
@@ -99,13 +102,60 @@ constexpr char kClicksPage[] = R"html(<!doctype html>
 <script src="/layout.js"></script></body></html>
 )html";
 
+// A site page whose button opens a window in its click handler (Enter on the focused button clicks
+// it, once per autorepeat of a held key), and which reports once the held key has repeated a few
+// times; and a link to a PDF document.
+constexpr char kKeysPage[] = R"html(<!doctype html>
+<html><head><meta charset="utf-8"><title>site</title>
+<style>body { margin: 0; } a, button { display: block; margin: 24px; font-size: 28px; }</style></head>
+<body>
+<button id="hold" type="button">Help</button>
+<a id="plainmail" href="mailto:someone@example.org">Write to us</a>
+<a id="pdf" href="/guide.pdf">Guide</a>
+<script>
+  let opened = 0, repeats = 0;
+  document.getElementById('hold').addEventListener('click', () => window.open('https://example.com/held/' + opened++));
+  addEventListener('keydown', (e) => { if (e.repeat && ++repeats === 5) fetch('/repeated', { keepalive: true }); });
+</script>
+<script src="/layout.js"></script></body></html>
+)html";
+
+// A one-page PDF document whose page is filled with pure red, so that a picture of the window tells
+// whether the document is shown.
+std::string red_pdf() {
+  const std::string content = "1 0 0 rg 0 0 612 792 re f\n";
+  const std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>",
+      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream",
+  };
+  std::string pdf = "%PDF-1.4\n";
+  std::vector<std::size_t> offsets;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const std::size_t xref = pdf.size();
+  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (const std::size_t offset : offsets) {
+    const std::string number = std::to_string(offset);
+    pdf += std::string(10 - number.size(), '0') + number + " 00000 n \n";
+  }
+  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+         std::to_string(xref) + "\n%%EOF\n";
+  return pdf;
+}
+
 class SiteSession {
  public:
   explicit SiteSession(const char* page = kSitePage) : desktop_(home_.path(), OPENER_STAND_IN_HANDLER) {
     site_.serve("/", {200, "text/html", {}, page});
     site_.serve("/layout.js", {200, "text/javascript", {}, kLayoutScript});
     site_.serve("/landing", {200, "text/html", {}, "<!doctype html><title>landing</title>"});
-    for (const char* path : {"/opened", "/clicked", "/unprompted", "/laid-out", "/pressed", "/chain-done"}) {
+    site_.serve("/guide.pdf", {200, "application/pdf", {}, red_pdf()});
+    for (const char* path :
+         {"/opened", "/clicked", "/unprompted", "/laid-out", "/pressed", "/chain-done", "/repeated"}) {
       site_.serve(path, {200, "text/plain", {}, "ok"});
     }
     e2e::ChildOptions options;
@@ -171,6 +221,30 @@ class SiteSession {
     for (int i = 0; i < index; ++i) keys.push_back("Down");
     keys.push_back("Return");
     display_.xdotool(keys);
+  }
+
+  // Holds the key (an xdotool name) down on the focused element until the page has seen it repeat,
+  // then lets it go; false when the page saw no autorepeat by the deadline.
+  bool hold_key(const std::string& key) {
+    display_.xdotool({"keydown", key});
+    const bool repeated = site_.wait_for("/repeated", kLaunchDeadline).has_value();
+    display_.xdotool({"keyup", key});
+    return repeated;
+  }
+
+  // Waits until at least a quarter of the window's picture is pure red; false by the deadline.
+  bool shows_red(std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+      auto window = display_.wait_for_client(app_->pid(), 10s);
+      auto shot = window ? e2e::capture_window(display_.name(), window->id) : std::nullopt;
+      if (!shot) continue;
+      const auto red = std::count_if(shot->pixels.begin(), shot->pixels.end(), [](const e2e::Rgb& pixel) {
+        return pixel.r > 200 && pixel.g < 60 && pixel.b < 60;
+      });
+      if (static_cast<std::size_t>(red) * 4 >= shot->pixels.size()) return true;
+    }
+    return false;
   }
 
   e2e::LoopbackServer& site() { return site_; }
@@ -294,6 +368,31 @@ TEST(SiteClicks, ContextMenuOpenLinkInNewWindowReachesTheHandler) {
       << session.standard_error();
   EXPECT_TRUE(session.count_click(1)) << "the site did not stay";
   EXPECT_EQ(session.site().requests_to("/").size(), 1u);
+}
+
+// A key held down on a button whose click handler opens a window: the press opens one address and
+// its autorepeats (a click each) open nothing; a new click outside the web is the next launch.
+TEST(SiteClicks, AHeldKeyOpensOneAddressNotOnePerRepeat) {
+  SiteSession session(kKeysPage);
+  session.click("hold");  // focuses the button, and opens its first address
+  EXPECT_EQ(session.launched(0), (std::vector<std::string>{"--as=web", "https://example.com/held/0"}))
+      << session.standard_error();
+  ASSERT_TRUE(session.hold_key("Return")) << "the key did not repeat";
+  EXPECT_EQ(session.launched(1), (std::vector<std::string>{"--as=web", "https://example.com/held/1"}));
+  session.click("plainmail");
+  EXPECT_EQ(session.launched(2), (std::vector<std::string>{"--as=mail", "mailto:someone@example.org"}))
+      << "an autorepeat opened an address";
+  EXPECT_EQ(session.site().requests_to("/opened").size(), 3u);
+}
+
+// A plain link to a PDF document: the view shows it with WebKit's own viewer, whose frame has an
+// address of WebKit's own scheme; nothing is launched.
+TEST(SiteClicks, APdfLinkShowsTheDocument) {
+  SiteSession session(kKeysPage);
+  session.click("pdf");
+  EXPECT_TRUE(session.shows_red(kLaunchDeadline)) << session.standard_error();
+  EXPECT_EQ(session.site().requests_to("/guide.pdf").size(), 1u);
+  EXPECT_TRUE(session.site().requests_to("/opened").empty());
 }
 
 }  // namespace
