@@ -64,7 +64,7 @@ class LoadRecovery {
     static_cast<LoadRecovery*>(self)->load_changed(event);
   }
   static void on_network_changed(GNetworkMonitor*, gboolean available, gpointer self) {
-    if (available) static_cast<LoadRecovery*>(self)->network_available();
+    static_cast<LoadRecovery*>(self)->network_changed(available != FALSE);
   }
   static void on_destroy(GtkWidget*, gpointer self) { static_cast<LoadRecovery*>(self)->stop(); }
   static gboolean on_retry_due(gpointer self) {
@@ -142,11 +142,13 @@ class LoadRecovery {
     return uri != nullptr ? std::optional<std::string>(uri) : std::nullopt;
   }
 
-  // The network's return is worth an attempt at once, but says nothing of the site: the schedule
-  // goes on, so that a flapping network cannot make a failing site be asked every moment.
-  void network_available() {
+  // GNetworkMonitor reports every change of the system's routes (a VPN, a container's bridge, a
+  // Wi-Fi roaming), mostly with the network available all along. Only its return from unavailable
+  // is worth an attempt at once, and that attempt takes the place of the one the schedule has due
+  // (ViewRetries), so that a flapping network cannot make a failing site be asked every moment.
+  void network_changed(bool available) {
     if (phase_ != Phase::PageShown) return;
-    retry();
+    if (retries_.network_changed(available, ViewRetries::Clock::now())) retry();
   }
 
   void schedule_retry() {
@@ -157,8 +159,15 @@ class LoadRecovery {
       inputs_seen_ = activation->inputs();
       retries_.user_acted();
     }
-    timer_ =
-        g_timeout_add(static_cast<guint>(retries_.next_delay().count()), &LoadRecovery::on_retry_due, this);
+    const auto now = ViewRetries::Clock::now();
+    auto delay = retries_.next_delay(now);
+    // The network may have come back while the last attempt ran: that is its return as well.
+    if (network_monitor_ &&
+        retries_.network_changed(g_network_monitor_get_network_available(network_monitor_.get()) != FALSE,
+                                 now)) {
+      delay = {};
+    }
+    timer_ = g_timeout_add(static_cast<guint>(delay.count()), &LoadRecovery::on_retry_due, this);
   }
 
   // Only for a site's address: the error page stands for nothing else.

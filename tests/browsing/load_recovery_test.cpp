@@ -30,10 +30,13 @@ TEST(RetryBackoff, DoublesFromTwoSecondsToAMinuteAndStartsOverOnReset) {
 TEST(ViewRetries, OneScheduleForTheViewWhateverAddressFails) {
   vireo::ViewRetries retries;
   std::vector<long> seconds;
+  auto now = vireo::ViewRetries::Clock::time_point{};
   const auto attempt = [&](const std::string& address) {
     retries.failed(address);
     EXPECT_EQ(retries.address(), address);
-    seconds.push_back(static_cast<long>(retries.next_delay().count() / 1000));
+    const auto delay = retries.next_delay(now);
+    seconds.push_back(static_cast<long>(delay.count() / 1000));
+    now += delay;  // the next attempt is made when due
   };
   for (int i = 0; i < 7; ++i) attempt("http://127.0.0.1:8080/loop" + std::to_string(1000 + i));
   EXPECT_EQ(seconds, (std::vector<long>{2, 4, 8, 16, 32, 60, 60}));
@@ -53,6 +56,43 @@ TEST(ViewRetries, OneScheduleForTheViewWhateverAddressFails) {
   EXPECT_FALSE(retries.address());
   attempt("https://velmora.app/down");
   EXPECT_EQ(seconds.back(), 2);
+}
+
+// The network monitor reports every change of the routes, mostly with the network available all
+// along: only its return brings the attempt due forward, once per step of the schedule, so that a
+// flapping network has the site asked no more often than the schedule does.
+TEST(ViewRetries, TheNetworksReturnBringsTheAttemptDueForwardOncePerStep) {
+  using namespace std::chrono_literals;
+  vireo::ViewRetries retries;
+  const auto t0 = vireo::ViewRetries::Clock::time_point{};
+  retries.failed("https://velmora.app/");
+  EXPECT_EQ(retries.next_delay(t0), 2s);  // due at 2 s
+
+  EXPECT_FALSE(retries.network_changed(true, t0 + 100ms)) << "the first report is no return";
+  EXPECT_FALSE(retries.network_changed(true, t0 + 200ms)) << "a change of routes is no return";
+  EXPECT_FALSE(retries.network_changed(false, t0 + 300ms));
+  EXPECT_TRUE(retries.network_changed(true, t0 + 1s));
+  EXPECT_FALSE(retries.network_changed(true, t0 + 1100ms));
+
+  // That early attempt fails: it was the one due at 2 s, so the next is due a step (4 s) after that.
+  EXPECT_EQ(retries.next_delay(t0 + 1200ms), 4800ms);
+  EXPECT_FALSE(retries.network_changed(false, t0 + 1500ms));
+  EXPECT_FALSE(retries.network_changed(true, t0 + 1600ms)) << "two attempts in one step";
+  // The next step has begun (at 2 s): its attempt may come early once.
+  EXPECT_FALSE(retries.network_changed(false, t0 + 2500ms));
+  EXPECT_TRUE(retries.network_changed(true, t0 + 3s));
+  EXPECT_EQ(retries.next_delay(t0 + 3100ms), 14s - 3100ms);  // due at 6 s + 8 s
+  EXPECT_FALSE(retries.network_changed(false, t0 + 4s));
+  EXPECT_FALSE(retries.network_changed(true, t0 + 5s));
+
+  // An attempt made when due leaves nothing of its step: the next step starts at its failure.
+  EXPECT_EQ(retries.next_delay(t0 + 14500ms), 16s);
+  EXPECT_FALSE(retries.network_changed(false, t0 + 15s));
+  EXPECT_TRUE(retries.network_changed(true, t0 + 15500ms));
+
+  // The user's act starts the schedule over, from the time of the next failure.
+  retries.user_acted();
+  EXPECT_EQ(retries.next_delay(t0 + 16s), 2s);
 }
 
 TEST(LoadErrorPage, ShownOnlyForUnreachableWebSites) {
