@@ -12,9 +12,10 @@
 // - A server that closes the connection before the Content-Length it announced is not a failure
 //   for WebKit: "finished" comes without "failed", and the truncated file is renamed into place.
 // - "created-destination" reports a file:// address, not a path.
-// - A cancelled download is reported ("failed", then "finished") only once the network process has
-//   answered, from a later turn of the main loop; and WebKit keeps its download objects to the end of
-//   the process. A program that quits while a download runs hears of neither.
+// - webkit_download_cancel reports nothing at once: "failed" (cancelled), then "finished", come from a
+//   later turn of the main loop, once the network process has answered. A program that quits while
+//   a download runs (its window closed, or SIGTERM) hears of neither, and its download objects are
+//   never freed: a clean-up left to them leaves the private folder behind.
 // So WebKit never writes where a user's file may be: each download gets a fresh private folder in
 // the download folder (PartialDownload), WebKit writes only inside it, and on a complete finish our
 // code moves the file to the first free name without replacing anything. A failed, cancelled or
