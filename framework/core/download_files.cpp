@@ -90,18 +90,23 @@ Result<std::string> PartialDownload::publish() {
 }
 
 // Only this download's private folder is emptied: whatever the transfer left there (the file, and
-// WebKit's own ".wkdownload" file beside it).
+// WebKit's own ".wkdownload" file beside it). A download that is cancelled may still be running in
+// WebKit's network process, which can create its file between the emptying and the removal: the
+// folder is emptied again then.
 void PartialDownload::remove_private_folder() {
   if (private_folder_.empty()) return;
-  if (std::unique_ptr<DIR, DirClose> dir{opendir(private_folder_.c_str())}) {
-    const int fd = dirfd(dir.get());
-    while (const dirent* entry = readdir(dir.get())) {
-      const std::string_view entry_name = entry->d_name;
-      if (entry_name == "." || entry_name == "..") continue;
-      unlinkat(fd, entry->d_name, 0);
+  constexpr int kAttempts = 3;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    if (std::unique_ptr<DIR, DirClose> dir{opendir(private_folder_.c_str())}) {
+      const int fd = dirfd(dir.get());
+      while (const dirent* entry = readdir(dir.get())) {
+        const std::string_view entry_name = entry->d_name;
+        if (entry_name == "." || entry_name == "..") continue;
+        unlinkat(fd, entry->d_name, 0);
+      }
     }
+    if (g_rmdir(private_folder_.c_str()) == 0 || errno != ENOTEMPTY) break;
   }
-  g_rmdir(private_folder_.c_str());
   private_folder_.clear();
 }
 

@@ -11,9 +11,14 @@ namespace vireo {
 // The most names tried for one file before it is given up as having no free name.
 inline constexpr std::size_t kMaxNameNumber = 9999;
 
+// The longest name a download is saved under, in bytes: with the largest number (" (9999)") and
+// WebKit's ".wkdownload" added it still fits the 255 bytes that Linux file systems allow a name.
+inline constexpr std::size_t kMaxFileNameBytes = 255 - (sizeof " (9999)" - 1) - (sizeof ".wkdownload" - 1);
+
 // A name that is one entry of a folder: the last component of `suggested`, or "download" when that
 // is empty, "." or "..". (WebKit already strips folder parts and leading dots from a server's name;
-// this keeps the rule where the name becomes a path.)
+// this keeps the rule where the name becomes a path.) A name longer than kMaxFileNameBytes loses the
+// end of its stem, cut between two UTF-8 sequences, and keeps its extension.
 std::string single_file_name(std::string_view suggested);
 
 // The n-th name tried for `name`: the name itself for 0, then " (n)" before its extension. A leading

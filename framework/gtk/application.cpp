@@ -9,6 +9,7 @@
 
 #include "app/builder_parts.hpp"
 #include "app_state.hpp"
+#include "downloads.hpp"
 #include "gtk_window.hpp"
 #include "main_thread.hpp"
 #include "scheme_registry.hpp"
@@ -159,6 +160,9 @@ int Application::run() {
   }
   g_idle_add_full(G_PRIORITY_HIGH, start_application, &state, nullptr);
   g_main_loop_run(state.loop.get());
+  // The process ends from here without WebKit reporting the downloads that still run: what they
+  // wrote goes now.
+  gtk::discard_unfinished_downloads(state.web_context.get());
   return state.core.exit_code();
 }
 

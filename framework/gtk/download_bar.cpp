@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/file_uri.hpp"
+#include "core/log_text.hpp"
 #include "desktop_launch.hpp"
 
 namespace vireo::gtk {
@@ -25,10 +26,16 @@ GtkWidget* text_button(const char* label) {
   return button;
 }
 
+// How much of a name, and of what a line says, one line of standard error carries.
+constexpr std::size_t kLoggedNameLength = 120;
+constexpr std::size_t kLoggedTextLength = 300;
+
 // What a line says once the download has ended goes to standard error as well, for whoever runs
-// the program from a terminal (and for its tests, which read it there).
+// the program from a terminal (and for its tests, which read it there). The name is the server's
+// choice and the text may quote it: control characters are escaped and both are cut short.
 void log_line(const std::string& name, const std::string& text) {
-  std::fprintf(stderr, "downloads bar: %s: %s\n", name.c_str(), text.c_str());
+  std::fprintf(stderr, "downloads bar: %s: %s\n", loggable_text(name, kLoggedNameLength).c_str(),
+               loggable_text(text, kLoggedTextLength).c_str());
 }
 
 std::string size_text(std::uint64_t bytes) {
@@ -62,6 +69,7 @@ DownloadLine::DownloadLine(GtkWidget* widget) : widget_(widget) {
 }
 
 void DownloadLine::set_name(const std::string& name) {
+  if (gone()) return;
   name_text_ = name;
   gtk_label_set_text(GTK_LABEL(name_), name.c_str());
   gtk_widget_set_tooltip_text(name_, name.c_str());
@@ -72,18 +80,21 @@ void DownloadLine::set_name(const std::string& name) {
 }
 
 void DownloadLine::set_running(std::function<void()> cancel) {
+  if (gone()) return;
   cancel_action_ = std::move(cancel);
   gtk_label_set_text(GTK_LABEL(status_), "Starting…");
   gtk_widget_show(cancel_);
 }
 
 void DownloadLine::set_progress(std::uint64_t received, std::optional<std::uint64_t> total) {
+  if (gone()) return;
   const std::string text =
       total ? size_text(received) + " of " + size_text(*total) : size_text(received) + " so far";
   gtk_label_set_text(GTK_LABEL(status_), text.c_str());
 }
 
 void DownloadLine::set_saved(const std::string& path) {
+  if (gone()) return;
   finish();
   path_ = path;
   GCharPtr base(g_path_get_basename(path.c_str()));
@@ -100,6 +111,7 @@ void DownloadLine::set_saved(const std::string& path) {
 }
 
 void DownloadLine::set_failed(const std::string& reason) {
+  if (gone()) return;
   finish();
   gtk_label_set_text(GTK_LABEL(status_), reason.c_str());
   gtk_widget_set_tooltip_text(status_, reason.c_str());
@@ -108,6 +120,7 @@ void DownloadLine::set_failed(const std::string& reason) {
 }
 
 void DownloadLine::set_message(const std::string& text) {
+  if (gone()) return;
   gtk_widget_hide(name_);
   gtk_label_set_text(GTK_LABEL(status_), text.c_str());
   set_accessible_name(widget_, text);
@@ -130,7 +143,7 @@ void DownloadLine::show_bar() {
 }
 
 void DownloadLine::report_launch_failure(const std::string& what, const std::optional<std::string>& error) {
-  if (!error) return;
+  if (!error || gone()) return;
   const std::string text = "Could not " + what + ": " + *error;
   gtk_label_set_text(GTK_LABEL(status_), text.c_str());
   log_line(name_text_, text);
@@ -158,9 +171,11 @@ void DownloadLine::on_show(GtkButton*, gpointer self) {
   });
 }
 
-// A download whose line goes with its window is shown nowhere any more: it is cancelled.
+// A download whose line goes with its window is shown nowhere any more: it is cancelled. The
+// children go with the line; a download or a launch that reports later finds the line gone.
 void DownloadLine::on_destroy(GtkWidget*, gpointer self) {
   auto* line = static_cast<DownloadLine*>(self);
+  line->name_ = line->status_ = line->cancel_ = line->open_ = line->show_ = nullptr;
   if (auto cancel = std::exchange(line->cancel_action_, nullptr)) cancel();
 }
 
@@ -177,6 +192,10 @@ DownloadBar::DownloadBar(GtkBox* layout, WebKitWebView* view) : view_(view) {
   gtk_widget_set_margin_top(row, 4);
   gtk_widget_set_margin_bottom(row, 4);
   lines_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
+  g_signal_connect(lines_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
+                     static_cast<DownloadBar*>(self)->lines_ = nullptr;
+                   }),
+                   this);
   gtk_box_pack_start(GTK_BOX(row), lines_, TRUE, TRUE, 0);
   GtkWidget* close = gtk_button_new_from_icon_name("window-close-symbolic", GTK_ICON_SIZE_BUTTON);
   gtk_button_set_relief(GTK_BUTTON(close), GTK_RELIEF_NONE);
@@ -199,6 +218,7 @@ DownloadBar::DownloadBar(GtkBox* layout, WebKitWebView* view) : view_(view) {
 }
 
 GObjectPtr<GtkWidget> DownloadBar::add_line(const std::string& name) {
+  if (lines_ == nullptr || gtk_widget_in_destruction(lines_)) return {};
   auto widget = GObjectPtr<GtkWidget>::retain(gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12));
   // The line object is owned by its widget from here on.
   auto* line = std::make_unique<DownloadLine>(widget.get()).release();
@@ -229,7 +249,8 @@ void DownloadBar::on_close(GtkButton*, gpointer self) {
 
 gboolean DownloadBar::on_view_key(GtkWidget*, GdkEventKey* event, gpointer self) {
   auto* bar = static_cast<DownloadBar*>(self);
-  if (event->keyval != GDK_KEY_F6 || !gtk_widget_get_visible(bar->bar_.get())) return FALSE;
+  if (event->keyval != GDK_KEY_F6 || bar->lines_ == nullptr || !gtk_widget_get_visible(bar->bar_.get()))
+    return FALSE;
   // The newest line first (GTK's tab order would start at the close button, which sits higher).
   if (!gtk_widget_child_focus(bar->lines_, GTK_DIR_TAB_FORWARD)) {
     gtk_widget_child_focus(bar->bar_.get(), GTK_DIR_TAB_FORWARD);

@@ -17,7 +17,9 @@
 
 namespace vireo::gtk {
 
-// One line of the bar, owned by its widget (download_line_of).
+// One line of the bar, owned by its widget (download_line_of). The widget may be destroyed while the
+// download still reports (its window closed, or the bar dismissed): from then on every setter does
+// nothing, since the labels and buttons are gone with it.
 class DownloadLine {
  public:
   explicit DownloadLine(GtkWidget* widget);
@@ -33,6 +35,8 @@ class DownloadLine {
   void set_failed(const std::string& reason);
   // A line with words only (the refused downloads).
   void set_message(const std::string& text);
+  // True once the line's widget has been destroyed.
+  bool gone() const { return name_ == nullptr; }
   // True from set_running until the download ends.
   bool running() const { return static_cast<bool>(cancel_action_); }
 
@@ -46,6 +50,7 @@ class DownloadLine {
   void report_launch_failure(const std::string& what, const std::optional<std::string>& error);
 
   GtkWidget* widget_;  // the line's box, which owns this object
+  // The line's children: null from the line's destruction on.
   GtkWidget* name_;
   GtkWidget* status_;
   GtkWidget* cancel_;
@@ -63,7 +68,7 @@ class DownloadBar {
   DownloadBar& operator=(const DownloadBar&) = delete;
 
   // A new line at the top of the bar, which is shown. The caller keeps the widget as long as it
-  // updates the line.
+  // updates the line. Empty once the bar has been destroyed with its window.
   GObjectPtr<GtkWidget> add_line(const std::string& name);
 
  private:
@@ -72,7 +77,7 @@ class DownloadBar {
   static gboolean on_bar_key(GtkWidget*, GdkEventKey* event, gpointer self);
 
   GObjectPtr<GtkWidget> bar_;
-  GtkWidget* lines_;
+  GtkWidget* lines_;  // null once destroyed with the window
   WebKitWebView* view_;
 };
 

@@ -12,10 +12,16 @@
 // - A server that closes the connection before the Content-Length it announced is not a failure
 //   for WebKit: "finished" comes without "failed", and the truncated file is renamed into place.
 // - "created-destination" reports a file:// address, not a path.
+// - webkit_download_cancel reports nothing at once: "failed" (cancelled), then "finished", come from a
+//   later turn of the main loop, once the network process has answered. A program that quits while
+//   a download runs (its window closed, or SIGTERM) hears of neither, and its download objects are
+//   never freed: a clean-up left to them leaves the private folder behind.
 // So WebKit never writes where a user's file may be: each download gets a fresh private folder in
 // the download folder (PartialDownload), WebKit writes only inside it, and on a complete finish our
 // code moves the file to the first free name without replacing anything. A failed, cancelled or
-// truncated download has its private folder emptied and removed; nothing else is touched.
+// truncated download has its private folder emptied and removed; nothing else is touched. Cancelling
+// empties it at once, without waiting for WebKit's report, and so does the end of the main loop for
+// every download still running (discard_unfinished_downloads).
 #include "downloads.hpp"
 
 #include <libsoup/soup.h>
@@ -26,6 +32,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,12 +41,14 @@
 #include "core/free_name.hpp"
 #include "core/gobject_ptr.hpp"
 #include "download_bar.hpp"
+#include "user_activation.hpp"
 
 namespace vireo::gtk {
 namespace {
 
 constexpr char kTrackingKey[] = "vireo-download-tracking";
 constexpr char kTransferKey[] = "vireo-download-transfer";
+constexpr char kRunningKey[] = "vireo-running-downloads";
 // How many of a view's latest navigations are remembered to tie a download to the one it came from.
 constexpr std::size_t kRememberedNavigations = 32;
 
@@ -72,31 +81,53 @@ struct ViewTracking {
   // on came after that menu was opened.
   std::vector<std::string> menu_targets;
   std::uint64_t menu_order = 0;
-  // Downloads that no user action started: one is allowed per page load.
+  // Downloads that no user action started: one is allowed per page load, and a load renews the
+  // allowance only when the user acted since it was last renewed, so that a page that reloads
+  // itself gets no new one. `renewed_at` and `user_download_at` are counts of the user's inputs
+  // (UserActivation::inputs).
   int unasked_left = 1;
+  std::uint64_t renewed_at = 0;
   int refused = 0;
   GObjectPtr<GtkWidget> refused_line;
+  // The input that the latest gesture-flagged download was the user's for: WebKit flags every
+  // download one click starts (and those of its timers), so one input gives one such download.
+  std::optional<std::uint64_t> user_download_at;
 
-  // Whether the download of `uri` comes from the user: the user-gesture flag of the latest
-  // navigation that asked for it, or the user's choice in the context menu. A navigation to the
-  // address made after the menu was opened is what the download came from; one made before it (a
-  // hop of a redirect that was never downloaded, say, or a page's unasked visit) is not, so that
-  // neither a page's earlier visit takes the menu's download from the user nor a menu the user
-  // closed lends a later unasked download its choice. Each record serves one download.
-  bool take_user_action(const std::string& uri) {
+  enum class Cause { Page, Gesture, Menu };
+
+  // What started the download of `uri`: the user-gesture flag of the latest navigation that asked
+  // for it, or the user's choice in the context menu. A navigation to the address made after the
+  // menu was opened is what the download came from; one made before it (a hop of a redirect that
+  // was never downloaded, say, or a page's unasked visit) is not, so that neither a page's earlier
+  // visit takes the menu's download from the user nor a menu the user closed lends a later unasked
+  // download its choice. Each record serves one download.
+  Cause take_cause(const std::string& uri) {
     const auto record = std::find_if(navigations.rbegin(), navigations.rend(),
                                      [&](const Navigation& navigation) { return navigation.uri == uri; });
     const bool navigated_since_menu = record != navigations.rend() && record->order >= menu_order;
     if (!navigated_since_menu && std::ranges::find(menu_targets, uri) != menu_targets.end()) {
       menu_targets.clear();
-      return true;
+      return Cause::Menu;
     }
-    if (record == navigations.rend()) return false;
+    if (record == navigations.rend()) return Cause::Page;
     const bool gesture = record->user_gesture;
     navigations.erase(std::next(record).base());
-    return gesture;
+    return gesture ? Cause::Gesture : Cause::Page;
+  }
+
+  // Whether the download goes ahead as the user's; `inputs` is the view's count of the user's inputs.
+  bool users(Cause cause, std::uint64_t inputs) {
+    if (cause == Cause::Menu) return true;
+    if (cause == Cause::Page || user_download_at == inputs) return false;
+    user_download_at = inputs;
+    return true;
   }
 };
+
+std::uint64_t inputs_of(WebKitWebView* view) {
+  const UserActivation* activation = UserActivation::of(view);
+  return activation != nullptr ? activation->inputs() : 0;
+}
 
 ViewTracking* tracking_of(WebKitWebView* view) {
   return static_cast<ViewTracking*>(g_object_get_data(G_OBJECT(view), kTrackingKey));
@@ -130,10 +161,15 @@ gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHi
   return FALSE;
 }
 
-// A new document starts a new allowance, and its refusals get a line of their own.
-void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+// A new document the user asked for, by any input since the last renewal, starts a new allowance,
+// and its refusals get a line of their own. A load the page started itself (a reload, a refresh,
+// a script's navigation) with no input since keeps the allowance and the line as they are.
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   if (event != WEBKIT_LOAD_COMMITTED) return;
   auto* tracking = static_cast<ViewTracking*>(data);
+  const std::uint64_t inputs = inputs_of(view);
+  if (inputs == tracking->renewed_at) return;
+  tracking->renewed_at = inputs;
   tracking->unasked_left = 1;
   tracking->refused = 0;
   tracking->refused_line = {};
@@ -192,18 +228,39 @@ std::string first_name(WebKitDownload* download) {
   return single_file_name(base.get());
 }
 
+class Transfer;
+
+// The transfers of a web context that have not ended, for the end of the main loop. Shared by the
+// context and each transfer, since WebKit may keep a download past its context.
+using RunningTransfers = std::set<Transfer*>;
+
 // One download that goes ahead: its private file, its line in the bar, and how it ended. Owned by
 // the WebKitDownload, so that its signal handlers never outlive it.
 class Transfer {
  public:
-  Transfer(WebKitDownload* download, GObjectPtr<GtkWidget> line) : line_(std::move(line)) {
+  Transfer(WebKitDownload* download, GObjectPtr<GtkWidget> line, std::shared_ptr<RunningTransfers> running)
+      : download_(download), line_(std::move(line)), running_(std::move(running)) {
+    running_->insert(this);
     signals_.connect(download, "decide-destination", &Transfer::on_decide_destination, this);
     signals_.connect(download, "received-data", &Transfer::on_received_data, this);
     signals_.connect(download, "failed", &Transfer::on_failed, this);
     signals_.connect(download, "finished", &Transfer::on_finished, this);
-    // The line keeps the download while it runs, for its Cancel button; that ends with the download.
+    // The line keeps the download while it runs, for its Cancel button (pressed, or the line gone
+    // with its window); that ends with the download.
     auto kept = GObjectPtr<WebKitDownload>::retain(download);
-    line_view()->set_running([kept] { webkit_download_cancel(kept.get()); });
+    line_view()->set_running([this, kept] { discard(); });
+  }
+  Transfer(const Transfer&) = delete;
+  Transfer& operator=(const Transfer&) = delete;
+  ~Transfer() { running_->erase(this); }
+
+  // Cancels the download and empties its private folder now: WebKit reports the cancel later, if
+  // the program still runs by then.
+  void discard() {
+    if (!failure_) failure_ = "Cancelled";
+    partial_.reset();
+    running_->erase(this);
+    webkit_download_cancel(download_);
   }
 
  private:
@@ -211,6 +268,11 @@ class Transfer {
 
   static gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer self) {
     auto* transfer = static_cast<Transfer*>(self);
+    // Cancelled before WebKit asked where to write: nothing is made.
+    if (transfer->failure_) {
+      webkit_download_cancel(download);
+      return TRUE;
+    }
     const std::string folder =
         download_folder_for(g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD), g_get_home_dir());
     auto partial = PartialDownload::create(folder, suggested != nullptr ? suggested : "");
@@ -260,10 +322,13 @@ class Transfer {
     }
     if (!transfer->failure_ && !transfer->partial_) transfer->failure_ = "Failed: nothing was received";
     transfer->partial_.reset();
+    transfer->running_->erase(transfer);
     if (transfer->failure_) transfer->line_view()->set_failed(*transfer->failure_);
   }
 
+  WebKitDownload* download_;  // owns this object
   GObjectPtr<GtkWidget> line_;
+  std::shared_ptr<RunningTransfers> running_;
   std::optional<PartialDownload> partial_;
   std::optional<std::string> failure_;
   SignalConnections signals_;
@@ -276,10 +341,10 @@ void show_refused(WebKitWebView* view, ViewTracking& tracking, DownloadBar& bar)
   if (!tracking.refused_line || gtk_widget_get_parent(tracking.refused_line.get()) == nullptr) {
     tracking.refused_line = bar.add_line(text);
   }
-  download_line_of(tracking.refused_line.get())->set_message(text);
+  if (tracking.refused_line) download_line_of(tracking.refused_line.get())->set_message(text);
 }
 
-void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
+void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer data) {
   // A download with no web view, or a view without a bar, would be shown nowhere: it does not run.
   WebKitWebView* view = webkit_download_get_web_view(download);
   DownloadBar* bar = view != nullptr ? download_bar_of(view) : nullptr;
@@ -289,7 +354,8 @@ void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) 
     return;
   }
   const char* uri = webkit_uri_request_get_uri(webkit_download_get_request(download));
-  if (!tracking->take_user_action(uri != nullptr ? uri : "")) {
+  const auto cause = tracking->take_cause(uri != nullptr ? uri : "");
+  if (!tracking->users(cause, inputs_of(view))) {
     if (tracking->unasked_left == 0) {
       refuse(download);
       show_refused(view, *tracking, *bar);
@@ -297,13 +363,30 @@ void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) 
     }
     --tracking->unasked_left;
   }
-  owned_by(download, kTransferKey, std::make_unique<Transfer>(download, bar->add_line(first_name(download))));
+  auto line = bar->add_line(first_name(download));
+  if (!line) {
+    refuse(download);
+    return;
+  }
+  const auto& running = *static_cast<std::shared_ptr<RunningTransfers>*>(data);
+  owned_by(download, kTransferKey, std::make_unique<Transfer>(download, std::move(line), running));
 }
 
 }  // namespace
 
 void attach_downloads(WebKitWebContext* context) {
-  g_signal_connect(context, "download-started", G_CALLBACK(on_download_started), nullptr);
+  auto* running =
+      owned_by(context, kRunningKey,
+               std::make_unique<std::shared_ptr<RunningTransfers>>(std::make_shared<RunningTransfers>()));
+  g_signal_connect(context, "download-started", G_CALLBACK(on_download_started), running);
+}
+
+void discard_unfinished_downloads(WebKitWebContext* context) {
+  auto* running =
+      static_cast<std::shared_ptr<RunningTransfers>*>(g_object_get_data(G_OBJECT(context), kRunningKey));
+  if (running == nullptr) return;
+  // Each one leaves the set as it is discarded.
+  while (!(*running)->empty()) (*(*running)->begin())->discard();
 }
 
 void attach_download_tracking(WebKitWebView* view) {

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -14,6 +16,7 @@
 
 #include "core/download_files.hpp"
 #include "core/free_name.hpp"
+#include "core/log_text.hpp"
 
 namespace fs = std::filesystem;
 
@@ -48,6 +51,51 @@ TEST(FreeName, ANameIsOneEntryOfTheFolder) {
       {"..", "download"},           {"dir/", "download"},
   };
   for (const auto& [suggested, expected] : cases) EXPECT_EQ(vireo::single_file_name(suggested), expected);
+}
+
+// Names up to 255 bytes (the file system's limit) lose the end of their stem, so that the largest
+// number and WebKit's ".wkdownload" still fit; no UTF-8 sequence is cut.
+TEST(FreeName, LongNamesAreShortenedKeepingTheExtension) {
+  const std::string e_acute = "\xC3\xA9";  // two bytes
+  const std::string stem_255 = std::string(251, 'r');
+  struct Case {
+    std::string name;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {std::string(237, 'n'), std::string(237, 'n')},       // fits as it is
+      {stem_255 + ".bin", std::string(233, 'r') + ".bin"},  // 255 bytes
+      {std::string(240, 'r') + " (1).bin",
+       std::string(233, 'r') + ".bin"},                // the number is cut with the stem
+      {std::string(255, 'n'), std::string(237, 'n')},  // no extension
+      {std::string(232, 'r') + e_acute + e_acute + ".bin", std::string(232, 'r') + ".bin"},  // é not halved
+      {std::string(236, 'n') + e_acute + "x", std::string(236, 'n')},
+      {"a." + std::string(253, 'x'), "a." + std::string(235, 'x')},  // an extension too long to keep
+      {std::string(250, 'a') + ".tar.gz", std::string(230, 'a') + ".tar.gz"},
+  };
+  for (const auto& c : cases) {
+    const std::string name = vireo::single_file_name(c.name);
+    EXPECT_EQ(name, c.expected) << c.name.size() << " bytes: " << c.name;
+    EXPECT_LE(vireo::numbered_name(name, vireo::kMaxNameNumber).size() + std::string(".wkdownload").size(),
+              255u);
+  }
+}
+
+// A line of standard error gets no control character from a server's name, and a bounded part of it.
+TEST(LogText, ControlCharactersAreEscapedAndLongTextIsCut) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"report.bin", "report.bin"},
+      {"a\nb\rc\td", "a\\x0Ab\\x0Dc\\x09d"},
+      {"\x1B[2Jclear", "\\x1B[2Jclear"},
+      {"del\x7F", "del\\x7F"},
+      {"c1\xC2\x9B"
+       "31m",
+       "c1\\u009B31m"},  // the one-character CSI
+      {"back\\slash", "back\\\\slash"},
+      {"caf\xC3\xA9", "caf\xC3\xA9"},  // printable UTF-8 stays
+      {std::string(20, 'x'), std::string(10, 'x') + "\xE2\x80\xA6"},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(vireo::loggable_text(text, 10), expected) << text;
 }
 
 TEST(DownloadFolder, GLibsDownloadDirectoryUnlessItIsUnsetOrTheHomeFolder) {
@@ -121,6 +169,29 @@ TEST_F(PartialDownloadTest, CreatesAMissingFolderAndAFolderFullOfTakenNamesIsAnE
   ASSERT_FALSE(saved);
   EXPECT_NE(saved.error().debug.find("taken"), std::string::npos) << saved.error().debug;
   EXPECT_EQ(read(folder_ / "notes"), "x");
+}
+
+// A 255-byte name twice: both are saved, the second under a numbered name that still fits.
+TEST_F(PartialDownloadTest, ALongNameIsSavedAndNumberedWithinTheFileSystemsLimit) {
+  const std::string name = std::string(251, 'r') + ".bin";
+  std::vector<std::string> saved;
+  for (int i = 0; i < 2; ++i) {
+    auto partial = vireo::PartialDownload::create(folder_, name);
+    ASSERT_TRUE(partial) << partial.error().debug;
+    write(partial->path(), std::to_string(i));
+    // WebKit writes "<name>.wkdownload" beside the file first.
+    const int fd = ::open((partial->path() + ".wkdownload").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    ::close(fd);
+    ::unlink((partial->path() + ".wkdownload").c_str());
+    auto path = partial->publish();
+    ASSERT_TRUE(path) << path.error().debug;
+    saved.push_back(fs::path(*path).filename());
+  }
+  EXPECT_EQ(saved[0], std::string(233, 'r') + ".bin");
+  EXPECT_EQ(saved[1], std::string(233, 'r') + " (1).bin");
+  EXPECT_EQ(read(folder_ / saved[0]), "0");
+  EXPECT_EQ(read(folder_ / saved[1]), "1");
 }
 
 TEST_F(PartialDownloadTest, AnUnfinishedDownloadLeavesNothingBehind) {

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <csignal>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -159,6 +161,25 @@ class DownloadSession {
     return shot;
   }
 
+  // Whether a download is being written: a private folder in the download folder holding a file
+  // that has data.
+  bool writing() const {
+    if (!fs::exists(downloads())) return false;
+    for (const auto& entry : fs::directory_iterator(downloads())) {
+      if (!entry.is_directory() || !entry.path().filename().string().starts_with(".download-")) continue;
+      for (const auto& file : fs::directory_iterator(entry.path())) {
+        std::error_code error;
+        if (fs::file_size(file.path(), error) > 0 && !error) return true;
+      }
+    }
+    return false;
+  }
+
+  // Asks the window manager to close the program's window, as its close button does.
+  void close_window() { e2e::X11Display(display_.name()).request_close(window_.id); }
+  void signal(int signal_number) { app_->signal(signal_number); }
+  std::optional<e2e::ExitStatus> wait_for_exit() { return app_->wait(kDownloadDeadline); }
+
   e2e::LoopbackServer& site() { return site_; }
   std::string standard_error() const { return app_->standard_error(); }
 
@@ -241,6 +262,106 @@ TEST(SiteDownloads, ADroppedConnectionLeavesNoPartialFileAndTheBarSaysItFailed) 
   EXPECT_NE(failed->find("Nothing was saved"), std::string::npos) << *failed;
   EXPECT_EQ(session.entries(), std::set<std::string>{"statement.pdf"});
   EXPECT_EQ(read_file(session.downloads() / "statement.pdf"), "last month's statement");
+}
+
+// Whichever way the program ends while a download is being written, the download folder is left as
+// it was: no file under the download's name, no private folder, and the user's file of that name
+// untouched.
+TEST(SiteDownloads, EndingTheProgramMidDownloadLeavesNoPartialFile) {
+  struct Case {
+    const char* how;
+    std::function<void(DownloadSession&)> end;
+  };
+  const Case cases[] = {
+      {"the window closed", [](DownloadSession& session) { session.close_window(); }},
+      {"SIGTERM", [](DownloadSession& session) { session.signal(SIGTERM); }},
+  };
+  const std::string bytes = file_bytes(4 * 1024 * 1024, 3);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    DownloadSession session(
+        {{"/", {200, "text/html", {}, page_with_links(R"(<a id="get" href="/big">Big file</a>)")}},
+         {"/big", attachment("big.bin", bytes)}});
+    session.site().stall_body("/big", 256 * 1024);
+    fs::create_directories(session.downloads());
+    std::ofstream(session.downloads() / "big.bin") << "the user's own";
+
+    session.click("get");
+    ASSERT_TRUE(wait_until([&] { return session.writing(); }, kDownloadDeadline)) << session.standard_error();
+    c.end(session);
+    auto status = session.wait_for_exit();
+    ASSERT_TRUE(status) << "the program did not end; stderr:\n" << session.standard_error();
+    EXPECT_TRUE(status->exited) << "signal " << status->code << "; stderr:\n" << session.standard_error();
+    EXPECT_EQ(session.entries(), std::set<std::string>{"big.bin"}) << session.standard_error();
+    EXPECT_EQ(read_file(session.downloads() / "big.bin"), "the user's own");
+  }
+}
+
+// A page gets one unasked download per load the user asked for: reloading itself gives it no new
+// one. One click gives one download as the user's, however many the click's handler starts: the
+// others count as unasked, and with the allowance spent they are refused and shown. A load after
+// the user's click renews the allowance.
+TEST(SiteDownloads, APageRenewsNoAllowanceByItselfAndOneClickGivesOneUserDownload) {
+  std::map<std::string, e2e::HttpResponse> site;
+  site["/"] = {200, "text/html", {}, page_with_links(R"html(<a id="three" href="#">Three files</a><script>
+const load = Number(sessionStorage.getItem('loads') || 0) + 1;
+sessionStorage.setItem('loads', load);
+// Each load, with no click, starts one download in a hidden frame.
+const frame = document.createElement('iframe');
+frame.style.display = 'none';
+frame.src = '/auto/' + load;
+document.body.appendChild(frame);
+// The page reloads itself once the site says so for this load.
+const poll = setInterval(async () => {
+  if (await (await fetch('/step')).text() !== String(load)) return;
+  clearInterval(poll);
+  location.reload();
+}, 200);
+// One click starts three downloads, each in a frame of its own (in one frame, each navigation
+// would cancel the one before).
+for (let i = 1; i <= 3; ++i) {
+  const target = document.createElement('iframe');
+  target.name = 'target-' + i;
+  target.style.display = 'none';
+  document.body.appendChild(target);
+}
+document.getElementById('three').addEventListener('click', event => {
+  event.preventDefault();
+  for (let i = 1; i <= 3; ++i) {
+    const a = document.createElement('a');
+    a.href = '/multi/' + i;
+    a.target = 'target-' + i;
+    a.click();
+  }
+});
+</script>)html")};
+  for (int i = 1; i <= 3; ++i) {
+    site["/auto/" + std::to_string(i)] =
+        attachment("auto-" + std::to_string(i) + ".bin", file_bytes(1024, i));
+    site["/multi/" + std::to_string(i)] =
+        attachment("multi-" + std::to_string(i) + ".bin", file_bytes(1024, 10 + i));
+  }
+  DownloadSession session(site);
+
+  ASSERT_TRUE(session.bar_says("auto-1.bin: Saved in")) << session.standard_error();
+  session.site().serve("/step", {200, "text/plain", {}, "1"});
+  ASSERT_TRUE(session.bar_says("tried to download 1 more file")) << session.standard_error();
+  ASSERT_TRUE(session.site().wait_for("/auto/2", kDownloadDeadline));
+
+  session.click("three");
+  ASSERT_TRUE(session.bar_says("tried to download 3 more files")) << session.standard_error();
+  ASSERT_TRUE(session.bar_says("bar: multi-")) << session.standard_error();
+  const auto after_click = session.entries();
+  EXPECT_EQ(after_click.size(), 2u) << "one click, one download";
+  EXPECT_TRUE(after_click.contains("auto-1.bin"));
+
+  session.site().serve("/step", {200, "text/plain", {}, "2"});
+  ASSERT_TRUE(session.bar_says("auto-3.bin: Saved in")) << session.standard_error();
+  auto expected = after_click;
+  expected.insert("auto-3.bin");
+  EXPECT_EQ(session.entries(), expected);
+  for (const auto& name : after_click)
+    EXPECT_TRUE(name == "auto-1.bin" || name.starts_with("multi-")) << name;
 }
 
 // The page's one unasked download is used up by hidden frames at load; the user's clicks on a link

@@ -97,6 +97,11 @@ void LoopbackServer::cut_body(const std::string& path, std::size_t bytes) {
   cuts_[path] = bytes;
 }
 
+void LoopbackServer::stall_body(const std::string& path, std::size_t bytes) {
+  std::lock_guard lock(mutex_);
+  stalls_[path] = bytes;
+}
+
 void LoopbackServer::accept_loop() {
   while (true) {
     pollfd p{listen_fd_, POLLIN, 0};
@@ -189,9 +194,14 @@ void LoopbackServer::handle(int fd) {
 
   HttpResponse response{404, "text/plain", {}, "not found"};
   std::size_t cut = std::string::npos;
+  bool stall = false;
   {
     std::lock_guard lock(mutex_);
     if (auto it = cuts_.find(request.path); it != cuts_.end()) cut = it->second;
+    if (auto it = stalls_.find(request.path); it != stalls_.end()) {
+      cut = it->second;
+      stall = true;
+    }
     if (auto it = routes_.find(request.path); it != routes_.end()) {
       response = it->second;
     } else {
@@ -212,6 +222,16 @@ void LoopbackServer::handle(int fd) {
     const ssize_t n = ::send(fd, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);
     if (n <= 0) break;
     sent += static_cast<std::size_t>(n);
+  }
+  // Held open, sending nothing, until the client goes or the server stops.
+  while (stall) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 100) > 0) {
+      char buffer[4096];
+      if (::recv(fd, buffer, sizeof buffer, 0) <= 0) break;
+    }
+    std::lock_guard lock(mutex_);
+    if (stopping_) break;
   }
 }
 

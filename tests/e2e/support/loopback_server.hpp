@@ -52,6 +52,10 @@ class LoopbackServer {
   // From now on, answers to `path` announce the whole body's length but send only its first `bytes`,
   // then close the connection: a server that drops the connection halfway.
   void cut_body(const std::string& path, std::size_t bytes);
+  // From now on, answers to `path` announce the whole body's length, send its first `bytes`, then
+  // nothing more until the client closes the connection: a download that is still running. The
+  // server answers one connection at a time, so no other request is answered meanwhile.
+  void stall_body(const std::string& path, std::size_t bytes);
 
   // Waits for a request to `path`, the `index`-th one (0 first); nothing when the deadline passes.
   std::optional<HttpRequest> wait_for(const std::string& path, std::chrono::milliseconds timeout,
@@ -69,6 +73,7 @@ class LoopbackServer {
   std::condition_variable changed_;
   std::map<std::string, HttpResponse> routes_;
   std::map<std::string, std::size_t> cuts_;
+  std::map<std::string, std::size_t> stalls_;
   std::vector<HttpRequest> requests_;
   std::thread thread_;
 };
