@@ -154,9 +154,17 @@ class DownloadSession {
     return found;
   }
 
-  // The window as it is shown now, saved under the test's build folder as `file`.
-  std::optional<e2e::Screenshot> screenshot(const std::string& file) {
-    auto shot = e2e::capture_window(display_.name(), window_.id);
+  // The window once `drawn` holds for its picture (the bar shown a moment ago may not be painted
+  // yet), or as it is at the deadline; saved under the test's build folder as `file`.
+  std::optional<e2e::Screenshot> screenshot(const std::string& file,
+                                            const std::function<bool(const e2e::Screenshot&)>& drawn) {
+    std::optional<e2e::Screenshot> shot;
+    wait_until(
+        [&] {
+          shot = e2e::capture_window(display_.name(), window_.id);
+          return shot && drawn(*shot);
+        },
+        kDownloadDeadline);
     if (shot) shot->save_png(std::string(TEST_OUTPUT_DIR) + "/" + file);
     return shot;
   }
@@ -230,7 +238,9 @@ TEST(SiteDownloads, TwoClicksGiveTwoFilesTheFirstUntouchedAndOpenReachesTheDefau
   EXPECT_EQ(session.entries(), (std::set<std::string>{"report.bin", "report (1).bin"}));
   EXPECT_TRUE(session.bar_says("report (1).bin: Saved in")) << session.standard_error();
 
-  auto shot = session.screenshot("downloads-bar-light.png");
+  auto shot = session.screenshot("downloads-bar-light.png", [](const e2e::Screenshot& picture) {
+    return bar_brightness(picture) > 150;
+  });
   ASSERT_TRUE(shot);
   EXPECT_GT(bar_brightness(*shot), 150) << "the bar is drawn in the light theme";
 
@@ -403,7 +413,8 @@ const poll = setInterval(async () => {
   ASSERT_EQ(entries.size(), 1u) << "more than one unasked download, or a partial file left";
   EXPECT_TRUE(entries.begin()->starts_with("auto-")) << *entries.begin();
 
-  auto shot = session.screenshot("downloads-bar-dark.png");
+  auto shot = session.screenshot(
+      "downloads-bar-dark.png", [](const e2e::Screenshot& picture) { return bar_brightness(picture) < 100; });
   ASSERT_TRUE(shot);
   EXPECT_LT(bar_brightness(*shot), 100) << "the bar is drawn in the dark theme";
 
