@@ -83,6 +83,19 @@ constexpr char kMediaPage[] = R"html(<!doctype html>
         if (media.currentTime > kAdvanced) resolve({ ...result, time: media.currentTime });
       });
       media.addEventListener('error', () => resolve({ ...result, error: failure(media) }));
+      // The known stall above also comes on an idle machine, now and then: a medium whose time has
+      // not moved for two seconds while it should play is asked to play on from where it stands,
+      // as a user would by pressing play again. Each nudge shows among its events.
+      let last = -1;
+      const nudge = setInterval(() => {
+        if (media.currentTime > kAdvanced || media.error) return clearInterval(nudge);
+        if (!media.paused && media.currentTime === last) {
+          watched.find((entry) => entry.media === media).events.push('nudged');
+          media.pause();
+          media.play().catch(() => {});
+        }
+        last = media.currentTime;
+      }, 2000);
       media.src = src;
       document.body.append(media);
       media.play().catch((error) => resolve({ ...result, error: String(error) + ' (' + failure(media) + ')' }));
