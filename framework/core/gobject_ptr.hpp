@@ -65,6 +65,22 @@ struct GMainLoopUnref {
 };
 using GMainLoopPtr = std::unique_ptr<GMainLoop, GMainLoopUnref>;
 
+// Hands `value` to `object` under `key`: it lives as long as the object (or until the key is set
+// again) and is destroyed with it. Returns the value, which the caller may use while the object lives.
+template <class T>
+T* keep_with(gpointer object, const char* key, std::unique_ptr<T> value) {
+  T* kept = value.release();
+  g_object_set_data_full(G_OBJECT(object), key, kept,
+                         [](gpointer data) { std::unique_ptr<T>(static_cast<T*>(data)); });
+  return kept;
+}
+
+// What keep_with gave `object` under `key`, or nullptr.
+template <class T>
+T* kept_with(gpointer object, const char* key) {
+  return static_cast<T*>(g_object_get_data(G_OBJECT(object), key));
+}
+
 // Records signal handler ids on one object so they are disconnected together, before the object or
 // the handlers' data goes.
 class SignalConnections {

@@ -221,10 +221,7 @@ GObjectPtr<GtkWidget> DownloadBar::add_line(const std::string& name) {
   if (lines_ == nullptr || gtk_widget_in_destruction(lines_)) return {};
   auto widget = GObjectPtr<GtkWidget>::retain(gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12));
   // The line object is owned by its widget from here on.
-  auto* line = std::make_unique<DownloadLine>(widget.get()).release();
-  g_object_set_data_full(G_OBJECT(widget.get()), kLineKey, line, [](gpointer data) {
-    std::unique_ptr<DownloadLine>(static_cast<DownloadLine*>(data));
-  });
+  auto* line = keep_with(widget.get(), kLineKey, std::make_unique<DownloadLine>(widget.get()));
   line->set_name(name);
   gtk_box_pack_start(GTK_BOX(lines_), widget.get(), FALSE, FALSE, 0);
   gtk_box_reorder_child(GTK_BOX(lines_), widget.get(), 0);
@@ -266,18 +263,15 @@ gboolean DownloadBar::on_bar_key(GtkWidget*, GdkEventKey* event, gpointer self) 
 
 void attach_download_bar(GtkBox* layout, WebKitWebView* view) {
   // The bar object is owned by the view from here on.
-  auto* bar = std::make_unique<DownloadBar>(layout, view).release();
-  g_object_set_data_full(G_OBJECT(view), kBarKey, bar, [](gpointer data) {
-    std::unique_ptr<DownloadBar>(static_cast<DownloadBar*>(data));
-  });
+  keep_with(view, kBarKey, std::make_unique<DownloadBar>(layout, view));
 }
 
 DownloadBar* download_bar_of(WebKitWebView* view) {
-  return static_cast<DownloadBar*>(g_object_get_data(G_OBJECT(view), kBarKey));
+  return kept_with<DownloadBar>(view, kBarKey);
 }
 
 DownloadLine* download_line_of(GtkWidget* line) {
-  return static_cast<DownloadLine*>(g_object_get_data(G_OBJECT(line), kLineKey));
+  return kept_with<DownloadLine>(line, kLineKey);
 }
 
 }  // namespace vireo::gtk

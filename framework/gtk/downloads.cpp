@@ -52,14 +52,6 @@ constexpr char kRunningKey[] = "vireo-running-downloads";
 // How many of a view's latest navigations are remembered to tie a download to the one it came from.
 constexpr std::size_t kRememberedNavigations = 32;
 
-template <class T>
-T* owned_by(gpointer object, const char* key, std::unique_ptr<T> value) {
-  T* raw = value.release();
-  g_object_set_data_full(G_OBJECT(object), key, raw,
-                         [](gpointer data) { std::unique_ptr<T>(static_cast<T*>(data)); });
-  return raw;
-}
-
 // What a view's downloads are decided from.
 //
 // Measured with WebKitGTK 2.50: a link that answers with a redirect (302) to a file gets a second
@@ -130,7 +122,7 @@ std::uint64_t inputs_of(WebKitWebView* view) {
 }
 
 ViewTracking* tracking_of(WebKitWebView* view) {
-  return static_cast<ViewTracking*>(g_object_get_data(G_OBJECT(view), kTrackingKey));
+  return kept_with<ViewTracking>(view, kTrackingKey);
 }
 
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -369,28 +361,27 @@ void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer d
     return;
   }
   const auto& running = *static_cast<std::shared_ptr<RunningTransfers>*>(data);
-  owned_by(download, kTransferKey, std::make_unique<Transfer>(download, std::move(line), running));
+  keep_with(download, kTransferKey, std::make_unique<Transfer>(download, std::move(line), running));
 }
 
 }  // namespace
 
 void attach_downloads(WebKitWebContext* context) {
   auto* running =
-      owned_by(context, kRunningKey,
-               std::make_unique<std::shared_ptr<RunningTransfers>>(std::make_shared<RunningTransfers>()));
+      keep_with(context, kRunningKey,
+                std::make_unique<std::shared_ptr<RunningTransfers>>(std::make_shared<RunningTransfers>()));
   g_signal_connect(context, "download-started", G_CALLBACK(on_download_started), running);
 }
 
 void discard_unfinished_downloads(WebKitWebContext* context) {
-  auto* running =
-      static_cast<std::shared_ptr<RunningTransfers>*>(g_object_get_data(G_OBJECT(context), kRunningKey));
+  auto* running = kept_with<std::shared_ptr<RunningTransfers>>(context, kRunningKey);
   if (running == nullptr) return;
   // Each one leaves the set as it is discarded.
   while (!(*running)->empty()) (*(*running)->begin())->discard();
 }
 
 void attach_download_tracking(WebKitWebView* view) {
-  auto* tracking = owned_by(view, kTrackingKey, std::make_unique<ViewTracking>());
+  auto* tracking = keep_with(view, kTrackingKey, std::make_unique<ViewTracking>());
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), tracking);
   g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), tracking);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), tracking);

@@ -236,10 +236,7 @@ class LoadRecovery {
 }  // namespace
 
 void attach_load_recovery(WebKitWebView* view) {
-  auto recovery = std::make_unique<LoadRecovery>(view);
-  g_object_set_data_full(G_OBJECT(view), "vireo-load-recovery", recovery.release(), [](gpointer data) {
-    std::unique_ptr<LoadRecovery>(static_cast<LoadRecovery*>(data));
-  });
+  keep_with(view, "vireo-load-recovery", std::make_unique<LoadRecovery>(view));
 }
 
 }  // namespace vireo::gtk

@@ -67,16 +67,13 @@ class NavigationPolicy {
 };
 
 NavigationPolicy* policy_of(WebKitWebView* view) {
-  return static_cast<NavigationPolicy*>(g_object_get_data(G_OBJECT(view), kDataKey));
+  return kept_with<NavigationPolicy>(view, kDataKey);
 }
 
 }  // namespace
 
 void attach_navigation_policy(WebKitWebView* view) {
-  auto policy = std::make_unique<NavigationPolicy>(view);
-  g_object_set_data_full(G_OBJECT(view), kDataKey, policy.release(), [](gpointer data) {
-    std::unique_ptr<NavigationPolicy>(static_cast<NavigationPolicy*>(data));
-  });
+  keep_with(view, kDataKey, std::make_unique<NavigationPolicy>(view));
 }
 
 void hand_outside_navigations(WebKitWebView* view, OutsideNavigations open) {

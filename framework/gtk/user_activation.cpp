@@ -35,14 +35,11 @@ constexpr auto kReportRefill = std::chrono::seconds(30);
 }  // namespace
 
 void UserActivation::attach(WebKitWebView* view) {
-  auto activation = std::make_unique<UserActivation>(view);
-  g_object_set_data_full(G_OBJECT(view), kDataKey, activation.release(), [](gpointer data) {
-    std::unique_ptr<UserActivation>(static_cast<UserActivation*>(data));
-  });
+  keep_with(view, kDataKey, std::make_unique<UserActivation>(view));
 }
 
 UserActivation* UserActivation::of(WebKitWebView* view) {
-  return static_cast<UserActivation*>(g_object_get_data(G_OBJECT(view), kDataKey));
+  return kept_with<UserActivation>(view, kDataKey);
 }
 
 UserActivation::UserActivation(WebKitWebView* view)
